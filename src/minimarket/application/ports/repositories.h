@@ -1,0 +1,79 @@
+#pragma once
+
+#include "minimarket/domain/entities.h"
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+// The ports through which the use cases reach storage. The store runs in place on the GUI thread, so
+// these calls are synchronous; the presentation models are where waiting begins.
+
+class ProductRepository {
+public:
+    virtual ~ProductRepository() = default;
+    // Non-archived products ordered by name, ignoring letter case.
+    virtual std::vector<Product> listActive() = 0;
+    // Non-archived, stock-tracked products with negative stock or stock at or under their threshold,
+    // most urgent first.
+    virtual std::vector<Product> listReplenishmentCandidates() = 0;
+    virtual std::optional<Product> getActiveById(const ProductId& id) = 0;
+    virtual std::optional<Product> findActiveByCode(const ProductCode& code) = 0;
+    virtual Product insert(const Product& product) = 0;
+    // Sets the stock of a non-archived, stock-tracked product; throws StateError when no such row changed.
+    virtual void updateStock(const ProductId& id, std::int64_t newStockOnHand) = 0;
+};
+
+class CategoryRepository {
+public:
+    virtual ~CategoryRepository() = default;
+    virtual std::vector<Category> listAll() = 0;
+    virtual void assignToProduct(const std::vector<QString>& categoryIds, const ProductId& productId) = 0;
+};
+
+class SalesRepository {
+public:
+    virtual ~SalesRepository() = default;
+    virtual void insertSale(const Sale& sale) = 0;
+    virtual std::optional<Sale> getById(const SaleId& id) = 0;
+    // Every sale, newest first, each with its lines in order.
+    virtual std::vector<Sale> listRecent() = 0;
+    // Stores the cancellation fields; throws StateError when no sale changed.
+    virtual void updateSale(const Sale& sale) = 0;
+};
+
+class StockMovementRepository {
+public:
+    virtual ~StockMovementRepository() = default;
+    virtual void insert(const StockMovement& movement) = 0;
+};
+
+// Four repositories bound to one open transaction.
+struct MinimarketTransaction {
+    ProductRepository& products;
+    CategoryRepository& categories;
+    SalesRepository& sales;
+    StockMovementRepository& stockMovements;
+};
+
+class UnitOfWork {
+public:
+    virtual ~UnitOfWork() = default;
+
+    // Runs the body inside one transaction and gives its result. A body that throws leaves nothing
+    // written, and its exception reaches the caller unchanged.
+    template <typename Body> auto run(Body&& body) -> std::invoke_result_t<Body, MinimarketTransaction&> {
+        using Result = std::invoke_result_t<Body, MinimarketTransaction&>;
+        if constexpr (std::is_void_v<Result>) {
+            runInTransaction([&](MinimarketTransaction& tx) { body(tx); });
+        } else {
+            std::optional<Result> result;
+            runInTransaction([&](MinimarketTransaction& tx) { result.emplace(body(tx)); });
+            return std::move(*result);
+        }
+    }
+
+protected:
+    virtual void runInTransaction(const std::function<void(MinimarketTransaction&)>& body) = 0;
+};

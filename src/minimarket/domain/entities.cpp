@@ -1,0 +1,83 @@
+#include "minimarket/domain/entities.h"
+
+#include "minimarket/domain/errors.h"
+
+namespace {
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+void check(bool ok, const char* message) {
+    if (!ok) {
+        throw InvalidArgument(message);
+    }
+}
+
+} // namespace
+
+Product::Product(ProductFields fields)
+    : _f(std::move(fields)) {
+    check(!isBlank(_f.name), "Product name is required");
+    check(!(_f.stockTracking && !_f.stockOnHand), "Stock-tracked products need stock on hand");
+    check(!(!_f.stockTracking && _f.stockOnHand),
+          "Products without stock tracking cannot have stock on hand");
+    check(!(!_f.stockTracking && _f.stockThreshold),
+          "Products without stock tracking cannot have a threshold");
+    check(!(_f.stockThreshold && *_f.stockThreshold < 0), "Stock threshold cannot be negative");
+}
+
+SaleLine SaleLine::product(ProductSaleLineFields fields) {
+    check(fields.quantityNormalized > 0, "Product line quantity must be positive");
+    check(fields.unitPricePesos >= 0, "Unit price cannot be negative");
+    check(fields.subtotalPesos >= 0, "Subtotal cannot be negative");
+    check(!isBlank(fields.label), "Product line label is required");
+
+    SaleLine line;
+    line._id = std::move(fields.id);
+    line._kind = SaleLineKind::product;
+    line._productId = std::move(fields.productId);
+    line._label = std::move(fields.label);
+    line._productCodeSnapshot = std::move(fields.productCodeSnapshot);
+    line._productTypeSnapshot = fields.productTypeSnapshot;
+    line._stockUnitSnapshot = fields.stockUnitSnapshot;
+    line._quantityNormalized = fields.quantityNormalized;
+    line._unitPricePesos = fields.unitPricePesos;
+    line._subtotalPesos = fields.subtotalPesos;
+    return line;
+}
+
+SaleLine SaleLine::custom(QString id, QString label, std::int64_t amountPesos) {
+    check(!isBlank(label), "Custom sale line label is required");
+    check(amountPesos > 0, "Custom sale line amount must be positive");
+
+    SaleLine line;
+    line._id = std::move(id);
+    line._kind = SaleLineKind::custom;
+    line._label = std::move(label);
+    line._subtotalPesos = amountPesos;
+    return line;
+}
+
+Sale::Sale(SaleFields fields)
+    : _f(std::move(fields)) {
+    const bool cash = _f.paymentMethod == PaymentMethod::cash;
+    check(_f.grossTotalPesos >= 0, "Sale total cannot be negative");
+    check(!_f.lines.empty(), "Sale requires at least one line");
+    check(!(cash && !_f.cashTotalPesos), "Cash sales require a cash total");
+    check(!(!cash && _f.cashTotalPesos), "Non-cash sales cannot have a cash total");
+    check(!(_f.cancelledAt && !_f.cancellationStockMode), "Cancelled sales require a stock mode");
+    check(!(!_f.cancelledAt && _f.cancellationStockMode), "Non-cancelled sales cannot have a stock mode");
+}
+
+StockMovement::StockMovement(StockMovementFields fields)
+    : _f(std::move(fields)) {
+    check(_f.deltaNormalized != 0, "Stock movement delta cannot be zero");
+    check(!isBlank(_f.productNameSnapshot), "Stock movement product snapshot is required");
+}
+
+Category::Category(QString id, QString name)
+    : _id(std::move(id))
+    , _name(std::move(name)) {
+    check(!isBlank(_name), "Category name is required");
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "minimarket/domain/instant.h"
+#include "minimarket/domain/value_objects.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Immutable records whose constructors check their invariants (InvalidArgument, first failing check).
+// Each is built from a plain field record so that call sites name every field they set.
+
+struct ProductFields {
+    ProductId id;
+    QString name;
+    std::optional<ProductCode> code;
+    ProductType type = ProductType::standard;
+    StockUnit stockUnit = StockUnit::unit;
+    Money salePrice;
+    bool stockTracking = false;
+    std::optional<std::int64_t> stockOnHand;
+    std::optional<std::int64_t> stockThreshold;
+    bool archived = false;
+    Instant createdAt;
+    Instant updatedAt;
+};
+
+class Product {
+public:
+    explicit Product(ProductFields fields);
+
+    const ProductId& id() const { return _f.id; }
+    const QString& name() const { return _f.name; }
+    const std::optional<ProductCode>& code() const { return _f.code; }
+    ProductType type() const { return _f.type; }
+    StockUnit stockUnit() const { return _f.stockUnit; }
+    Money salePrice() const { return _f.salePrice; }
+    bool stockTracking() const { return _f.stockTracking; }
+    std::optional<std::int64_t> stockOnHand() const { return _f.stockOnHand; }
+    std::optional<std::int64_t> stockThreshold() const { return _f.stockThreshold; }
+    bool archived() const { return _f.archived; }
+    Instant createdAt() const { return _f.createdAt; }
+    Instant updatedAt() const { return _f.updatedAt; }
+    const ProductFields& fields() const { return _f; }
+
+private:
+    ProductFields _f;
+};
+
+struct ProductSaleLineFields {
+    QString id;
+    ProductId productId;
+    QString label;
+    std::optional<ProductCode> productCodeSnapshot;
+    ProductType productTypeSnapshot = ProductType::standard;
+    StockUnit stockUnitSnapshot = StockUnit::unit;
+    std::int64_t quantityNormalized = 0;
+    std::int64_t unitPricePesos = 0;
+    std::int64_t subtotalPesos = 0;
+};
+
+class SaleLine {
+public:
+    static SaleLine product(ProductSaleLineFields fields);
+    static SaleLine custom(QString id, QString label, std::int64_t amountPesos);
+
+    const QString& id() const { return _id; }
+    SaleLineKind kind() const { return _kind; }
+    const std::optional<ProductId>& productId() const { return _productId; }
+    const QString& label() const { return _label; }
+    const std::optional<ProductCode>& productCodeSnapshot() const { return _productCodeSnapshot; }
+    std::optional<ProductType> productTypeSnapshot() const { return _productTypeSnapshot; }
+    std::optional<StockUnit> stockUnitSnapshot() const { return _stockUnitSnapshot; }
+    std::optional<std::int64_t> quantityNormalized() const { return _quantityNormalized; }
+    std::optional<std::int64_t> unitPricePesos() const { return _unitPricePesos; }
+    std::int64_t subtotalPesos() const { return _subtotalPesos; }
+
+private:
+    SaleLine() = default;
+
+    QString _id;
+    SaleLineKind _kind = SaleLineKind::custom;
+    std::optional<ProductId> _productId;
+    QString _label;
+    std::optional<ProductCode> _productCodeSnapshot;
+    std::optional<ProductType> _productTypeSnapshot;
+    std::optional<StockUnit> _stockUnitSnapshot;
+    std::optional<std::int64_t> _quantityNormalized;
+    std::optional<std::int64_t> _unitPricePesos;
+    std::int64_t _subtotalPesos = 0;
+};
+
+struct SaleFields {
+    SaleId id;
+    Instant occurredAt;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    std::int64_t grossTotalPesos = 0;
+    std::optional<std::int64_t> cashTotalPesos;
+    std::int64_t cashRoundingDeltaPesos = 0;
+    std::optional<std::int64_t> cashReceivedPesos;
+    std::optional<Instant> cancelledAt;
+    std::optional<CancellationStockMode> cancellationStockMode;
+    std::vector<SaleLine> lines;
+};
+
+class Sale {
+public:
+    explicit Sale(SaleFields fields);
+
+    const SaleId& id() const { return _f.id; }
+    Instant occurredAt() const { return _f.occurredAt; }
+    PaymentMethod paymentMethod() const { return _f.paymentMethod; }
+    std::int64_t grossTotalPesos() const { return _f.grossTotalPesos; }
+    std::optional<std::int64_t> cashTotalPesos() const { return _f.cashTotalPesos; }
+    std::int64_t cashRoundingDeltaPesos() const { return _f.cashRoundingDeltaPesos; }
+    std::optional<std::int64_t> cashReceivedPesos() const { return _f.cashReceivedPesos; }
+    std::optional<Instant> cancelledAt() const { return _f.cancelledAt; }
+    std::optional<CancellationStockMode> cancellationStockMode() const { return _f.cancellationStockMode; }
+    const std::vector<SaleLine>& lines() const { return _f.lines; }
+    const SaleFields& fields() const { return _f; }
+
+private:
+    SaleFields _f;
+};
+
+struct StockMovementFields {
+    QString id;
+    ProductId productId;
+    QString productNameSnapshot;
+    StockMovementReason reason = StockMovementReason::other;
+    std::int64_t deltaNormalized = 0;
+    std::int64_t stockAfterNormalized = 0;
+    std::optional<SaleId> relatedSaleId;
+    std::optional<QString> note;
+    Instant occurredAt;
+};
+
+class StockMovement {
+public:
+    explicit StockMovement(StockMovementFields fields);
+
+    const QString& id() const { return _f.id; }
+    const ProductId& productId() const { return _f.productId; }
+    const QString& productNameSnapshot() const { return _f.productNameSnapshot; }
+    StockMovementReason reason() const { return _f.reason; }
+    std::int64_t deltaNormalized() const { return _f.deltaNormalized; }
+    std::int64_t stockAfterNormalized() const { return _f.stockAfterNormalized; }
+    const std::optional<SaleId>& relatedSaleId() const { return _f.relatedSaleId; }
+    const std::optional<QString>& note() const { return _f.note; }
+    Instant occurredAt() const { return _f.occurredAt; }
+
+private:
+    StockMovementFields _f;
+};
+
+class Category {
+public:
+    Category(QString id, QString name);
+
+    const QString& id() const { return _id; }
+    const QString& name() const { return _name; }
+
+private:
+    QString _id;
+    QString _name;
+};

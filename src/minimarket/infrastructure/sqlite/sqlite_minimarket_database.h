@@ -1,0 +1,50 @@
+#pragma once
+
+#include "minimarket/application/ports/repositories.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+class StatementCache;
+
+// The minimarket store, brenlo_minimarket.db: one connection for the run, foreign keys on, the schema
+// version in PRAGMA user_version. Every SQLite failure reaches the caller as SQLite::Exception.
+class SqliteMinimarketDatabase {
+public:
+    static constexpr int schemaVersion = 1;
+
+    // Opens or creates the file and brings its schema to the current version inside one exclusive
+    // transaction. A file that is not a database, or cannot be opened, throws SQLite's error.
+    static std::unique_ptr<SqliteMinimarketDatabase> open(const QString& path);
+
+    // Creates or upgrades the schema between two versions; version 1 is the only one.
+    static void migrate(SQLite::Database& connection, int fromVersion, int toVersion);
+
+    ~SqliteMinimarketDatabase();
+    SqliteMinimarketDatabase(const SqliteMinimarketDatabase&) = delete;
+    SqliteMinimarketDatabase& operator=(const SqliteMinimarketDatabase&) = delete;
+
+    std::optional<QString> getSetting(const QString& key);
+    bool isOnboardingComplete();
+    // Stores the trimmed shop name and the minimarket presets, and adds the default categories that are
+    // missing; all in one transaction. A blank name throws InvalidArgument before anything is written.
+    void completeMinimarketOnboarding(const QString& storeName);
+
+    // Repositories bound to the plain connection; a new object on every call.
+    std::unique_ptr<ProductRepository> products();
+    std::unique_ptr<CategoryRepository> categories();
+    std::unique_ptr<SalesRepository> sales();
+    std::unique_ptr<UnitOfWork> unitOfWork();
+
+    SQLite::Database& connection();
+
+private:
+    explicit SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection);
+
+    std::unique_ptr<SQLite::Database> _connection;
+    std::unique_ptr<StatementCache> _statements;
+};

@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Windows are drawn offscreen and local time is Chile's (UTC-3 in December), whatever the machine has.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TZ", "America/Santiago", 1);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
