@@ -1,0 +1,221 @@
+// The daily and monthly reports over the sales model's list of 10 000 and 100 000 demo sales (three years,
+// about one in a hundred cancelled), in Santiago's time zone with its clock changes. The budget for
+// building either list is 50 ms with 100 000 sales.
+//
+// GroupByDay, GroupByMonth: groupSales over the model's sales (local day or month of every sale, the
+// groups and their figures). Every iteration also times, on the same list, the floor that any grouping
+// cannot avoid: one pass that reads each sale's time, cancellation and totals and sums them by UTC day.
+// DailyListRebuild: the daily report screen, open in the program's window (offscreen), rebuilding on a
+// notification of the sales model until its next frame is painted.
+//
+// Counters: ms, the mean in milliseconds; budget_share, that over 50 ms; floor_ms and ratio (GroupBy*
+// only), the bare pass and the grouping over it; groups, the rows of the list.
+
+#include "app/brenlovan_app.h"
+#include "app/navigator.h"
+#include "app/registry.h"
+#include "app/startup.h"
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/reports/sales_report.h"
+#include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
+#include "support/demo_data.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QEvent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+constexpr int demoProducts = 80;
+constexpr double budgetMs = 50.0;
+
+// A registry over a demo store of that many sales, with the sales model loaded; the window is made
+// when a benchmark first needs it.
+struct Shop {
+    explicit Shop(int sales) {
+        std::ostringstream errors;
+        registry = openStoreAndBuildRegistry(dir.path(), errors);
+        if (!registry) {
+            throw std::runtime_error("Cannot open the benchmark store: " + errors.str());
+        }
+        auto& store = registry->get<SqliteMinimarketDatabase>();
+        store.completeMinimarketOnboarding(QStringLiteral("Almacén Benchmark"));
+        fillDemoData(store, demoProducts, sales);
+        QCoro::waitFor(model().loadSales());
+        if (model().sales().size() != static_cast<std::size_t>(sales)) {
+            throw std::runtime_error("The sales model did not load the demo sales");
+        }
+    }
+
+    ~Shop() { window.reset(); }
+
+    MinimarketSalesController& model() { return registry->get<MinimarketSalesController>(); }
+
+    BrenlovanApp& shownWindow() {
+        if (!window) {
+            window = std::make_unique<BrenlovanApp>(*registry);
+            window->resize(1000, 760);
+            window->show();
+        }
+        return *window;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Registry> registry;
+    std::unique_ptr<BrenlovanApp> window;
+};
+
+// Made on first use and destroyed before the application object, which their widgets need.
+std::map<int, std::unique_ptr<Shop>> shops;
+
+Shop& shopWith(int sales) {
+    auto& shop = shops[sales];
+    if (!shop) {
+        shop = std::make_unique<Shop>(sales);
+    }
+    return *shop;
+}
+
+// The least that grouping has to do: read every sale once and add it to a bucket.
+std::int64_t barePass(const std::vector<Sale>& sales) {
+    std::int64_t checksum = 0;
+    std::int64_t lastDay = -1;
+    std::int64_t dayTotal = 0;
+    for (const Sale& sale : sales) {
+        if (sale.cancelledAt()) {
+            continue;
+        }
+        const auto day = std::chrono::floor<std::chrono::days>(sale.occurredAt()).time_since_epoch().count();
+        if (day != lastDay) {
+            checksum += dayTotal;
+            dayTotal = 0;
+            lastDay = day;
+        }
+        dayTotal += sale.cashTotalPesos().value_or(sale.grossTotalPesos()) + sale.cashRoundingDeltaPesos();
+    }
+    return checksum + dayTotal;
+}
+
+void groupBy(benchmark::State& state, ReportPeriod period) {
+    Shop& shop = shopWith(static_cast<int>(state.range(0)));
+    const std::vector<Sale>& sales = shop.model().sales();
+    double groupingSeconds = 0;
+    double floorSeconds = 0;
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        const std::vector<ReportGroup> built = groupSales(sales, period);
+        const auto grouped = SteadyClock::now();
+        benchmark::DoNotOptimize(barePass(sales));
+        const auto floored = SteadyClock::now();
+        groups = built.size();
+        groupingSeconds += secondsBetween(start, grouped);
+        floorSeconds += secondsBetween(grouped, floored);
+        state.SetIterationTime(secondsBetween(start, grouped));
+    }
+    const double perIteration = 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ms"] = groupingSeconds * perIteration;
+    state.counters["budget_share"] = groupingSeconds * perIteration / budgetMs;
+    state.counters["floor_ms"] = floorSeconds * perIteration;
+    state.counters["ratio"] = groupingSeconds / floorSeconds;
+    state.counters["groups"] = static_cast<double>(groups);
+}
+
+void GroupByDay(benchmark::State& state) {
+    groupBy(state, ReportPeriod::day);
+}
+
+void GroupByMonth(benchmark::State& state) {
+    groupBy(state, ReportPeriod::month);
+}
+
+// Sees the window's update request go by: the frame that paints what changed.
+class FrameWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) {
+            updated = true;
+        }
+        return false;
+    }
+
+    bool updated = false;
+};
+
+void nextFrame(QWidget& window) {
+    FrameWatcher watcher;
+    window.installEventFilter(&watcher);
+    const auto giveUp = SteadyClock::now() + std::chrono::milliseconds(500);
+    while (!watcher.updated && SteadyClock::now() < giveUp) {
+        QCoreApplication::processEvents();
+    }
+    window.removeEventFilter(&watcher);
+    if (!watcher.updated) {
+        throw std::runtime_error("No frame was drawn after the rebuild");
+    }
+}
+
+void DailyListRebuild(benchmark::State& state) {
+    Shop& shop = shopWith(static_cast<int>(state.range(0)));
+    BrenlovanApp& window = shop.shownWindow();
+    Navigator& navigator = window.navigator();
+    while (navigator.canGoBack()) {
+        navigator.back();
+    }
+    navigator.push(new MinimarketDailyReportsScreen(window.shell()));
+    // The first frame, and the load of the sales that follows it.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+        window.repaint();
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        emit shop.model().changed();
+        nextFrame(window);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        seconds += iteration;
+        state.SetIterationTime(iteration);
+    }
+    const double ms = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ms"] = ms;
+    state.counters["budget_share"] = ms / budgetMs;
+}
+
+BENCHMARK(GroupByDay)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupByMonth)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DailyListRebuild)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Local days in a zone with clock changes, as the shop has them.
+    setenv("TZ", "America/Santiago", 1);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shops.clear();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "minimarket/domain/entities.h"
+
+class CachedStatement;
+
+// Rows of the minimarket tables to entities and back. Reads go through the entity constructors, so a row
+// that breaks an invariant throws InvalidArgument; so do unknown enumeration names and unreadable time
+// stamps. A NULL or a value of the wrong type in a required column throws std::runtime_error.
+
+// The columns that productFromRow expects, in order; also the parameter order of bindProduct.
+inline constexpr char productColumns[] = "id, name, code, product_type, stock_unit, sale_price_pesos, "
+                                         "stock_tracking, stock_on_hand, stock_threshold, archived_at, "
+                                         "created_at, updated_at";
+// The columns that saleFieldsFromRow expects, in order.
+inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
+                                      "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
+                                      "cancellation_stock_mode";
+// The columns that saleLineFromRow expects, in order; sale_id and line_order are there for grouping.
+inline constexpr char saleLineColumns[] =
+    "id, sale_id, line_order, kind, product_id, label, "
+    "product_code_snapshot, product_type_snapshot, stock_unit_snapshot, "
+    "quantity_normalized, unit_price_pesos, subtotal_pesos";
+inline constexpr int saleLineSaleIdColumn = 1;
+inline constexpr int saleLineOrderColumn = 2;
+// The columns that categoryFromRow expects, in order.
+inline constexpr char categoryColumns[] = "id, name";
+
+void bindProduct(CachedStatement& statement, const Product& product);
+Product productFromRow(const CachedStatement& row);
+
+// A sale's own columns; its lines are added by the caller before the Sale is built.
+SaleFields saleFieldsFromRow(const CachedStatement& row);
+SaleLine saleLineFromRow(const CachedStatement& row);
+std::int64_t saleLineOrderFromRow(const CachedStatement& row);
+
+Category categoryFromRow(const CachedStatement& row);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Positions of sales by the UTF-8 text of their identifiers, for grouping a whole table of sale lines
+// by sale. The texts live in one buffer and the slots in one array, so that a hundred thousand sales
+// cost a handful of allocations rather than two each.
+class SaleIdIndex {
+public:
+    static constexpr std::size_t notFound = static_cast<std::size_t>(-1);
+
+    // Adds the next position's identifier; positions count from 0 in the order of adding.
+    void add(std::string_view id);
+    // Makes the added identifiers searchable; call once, after the last add.
+    void build();
+    std::size_t find(std::string_view id) const;
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t position = notFound;
+    };
+
+    std::string_view idAt(std::size_t position) const;
+
+    std::string _texts;
+    std::vector<std::size_t> _ends; // end of each position's text in _texts
+    std::vector<Slot> _slots;       // open addressing, size a power of two
+};

@@ -1,0 +1,135 @@
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+
+#include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/initial_schema.h"
+#include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
+#include "minimarket/infrastructure/sqlite/statement_cache.h"
+#include "minimarket/infrastructure/sqlite/timestamp_text.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr char getSettingSql[] = "SELECT value FROM store_settings WHERE key = ? LIMIT 1";
+constexpr char putSettingSql[] = "INSERT OR REPLACE INTO store_settings (key, value) VALUES (?, ?)";
+constexpr char addCategorySql[] = "INSERT OR IGNORE INTO categories (id, name, created_at) VALUES (?, ?, ?)";
+
+constexpr std::array<const char*, 7> defaultCategoryNames{
+    "Abarrotes", "Bebidas", "Verduras y frutas", "Lácteos", "Panadería", "Limpieza", "Otros"};
+
+int storedVersion(SQLite::Database& connection) {
+    return connection.execAndGet("PRAGMA user_version").getInt();
+}
+
+// Creates or upgrades the schema inside one exclusive transaction that ends by recording the new
+// version, so that a failure leaves the file as it was.
+void bringSchemaUpToDate(SQLite::Database& connection) {
+    if (storedVersion(connection) >= SqliteMinimarketDatabase::schemaVersion) {
+        return;
+    }
+    SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::EXCLUSIVE);
+    // Read again now that no other connection can change it.
+    const int version = storedVersion(connection);
+    if (version < SqliteMinimarketDatabase::schemaVersion) {
+        SqliteMinimarketDatabase::migrate(connection, version, SqliteMinimarketDatabase::schemaVersion);
+        connection.exec("PRAGMA user_version = " + std::to_string(SqliteMinimarketDatabase::schemaVersion));
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const QString& path) {
+    auto connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    connection->exec("PRAGMA foreign_keys = ON");
+    bringSchemaUpToDate(*connection);
+    return std::unique_ptr<SqliteMinimarketDatabase>(new SqliteMinimarketDatabase(std::move(connection)));
+}
+
+void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVersion, int toVersion) {
+    if (fromVersion < 1 && toVersion >= 1) {
+        createInitialSchema(connection);
+    }
+}
+
+SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
+    : _connection(std::move(connection))
+    , _statements(std::make_unique<StatementCache>(_connection->getHandle())) {}
+
+// The statements go first: a connection with unfinished statements cannot be closed.
+SqliteMinimarketDatabase::~SqliteMinimarketDatabase() {
+    _statements.reset();
+}
+
+std::optional<QString> SqliteMinimarketDatabase::getSetting(const QString& key) {
+    auto statement = _statements->get(getSettingSql);
+    statement.bind(1, key);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    const std::string_view value = statement.columnText(0);
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+bool SqliteMinimarketDatabase::isOnboardingComplete() {
+    const auto storeName = getSetting(QStringLiteral("store_name"));
+    return storeName && !storeName->trimmed().isEmpty();
+}
+
+void SqliteMinimarketDatabase::completeMinimarketOnboarding(const QString& storeName) {
+    const QString name = storeName.trimmed();
+    if (name.isEmpty()) {
+        throw InvalidArgument("Store name is required");
+    }
+    IdGenerator ids;
+    const std::string now = timestampText(Clock().nowUtc());
+
+    SQLite::Transaction transaction(*_connection);
+    const std::array<std::pair<const char*, QString>, 5> settings{{
+        {"store_name", name},
+        {"preset", QStringLiteral("minimarket")},
+        {"preset_version", QStringLiteral("1")},
+        {"currency", QStringLiteral("CLP")},
+        {"iva_rate_percent", QStringLiteral("19")},
+    }};
+    for (const auto& [key, value] : settings) {
+        auto statement = _statements->get(putSettingSql);
+        statement.bind(1, key);
+        statement.bind(2, value);
+        statement.execute();
+    }
+    // An existing category of the same name is left as it is, with its identifier.
+    for (const char* categoryName : defaultCategoryNames) {
+        auto statement = _statements->get(addCategorySql);
+        statement.bind(1, ids.newUuid());
+        statement.bind(2, categoryName);
+        statement.bind(3, now);
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+std::unique_ptr<ProductRepository> SqliteMinimarketDatabase::products() {
+    return makeProductRepository(*_statements);
+}
+
+std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
+    return makeCategoryRepository(*_statements);
+}
+
+std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
+    return makeSalesRepository(*_statements);
+}
+
+std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {
+    return makeUnitOfWork(*_connection, *_statements);
+}
+
+SQLite::Database& SqliteMinimarketDatabase::connection() {
+    return *_connection;
+}

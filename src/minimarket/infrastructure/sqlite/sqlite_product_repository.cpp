@@ -1,0 +1,90 @@
+#include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/row_mapping.h"
+#include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
+#include "minimarket/infrastructure/sqlite/statement_cache.h"
+#include "minimarket/infrastructure/sqlite/timestamp_text.h"
+
+namespace {
+
+std::string selectProducts(const char* rest) {
+    return std::string("SELECT ") + productColumns + " FROM products " + rest;
+}
+
+const std::string listActiveSql =
+    selectProducts("WHERE archived_at IS NULL ORDER BY name COLLATE NOCASE ASC");
+const std::string listReplenishmentSql = selectProducts(
+    "WHERE archived_at IS NULL AND stock_tracking = 1"
+    " AND (stock_on_hand < 0 OR (stock_threshold IS NOT NULL AND stock_on_hand <= stock_threshold))"
+    " ORDER BY CASE WHEN stock_on_hand < 0 THEN 0 WHEN stock_on_hand = 0 THEN 1 ELSE 2 END,"
+    " name COLLATE NOCASE ASC");
+const std::string getActiveByIdSql = selectProducts("WHERE id = ? AND archived_at IS NULL LIMIT 1");
+const std::string findActiveByCodeSql = selectProducts("WHERE code = ? AND archived_at IS NULL LIMIT 1");
+const std::string insertSql =
+    std::string("INSERT INTO products (") + productColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr char updateStockSql[] = "UPDATE products SET stock_on_hand = ?, updated_at = ?"
+                                  " WHERE id = ? AND archived_at IS NULL AND stock_tracking = 1";
+
+class SqliteProductRepository final : public ProductRepository {
+public:
+    explicit SqliteProductRepository(StatementCache& statements)
+        : _statements(statements) {}
+
+    std::vector<Product> listActive() override { return list(_statements.get(listActiveSql)); }
+
+    std::vector<Product> listReplenishmentCandidates() override {
+        return list(_statements.get(listReplenishmentSql));
+    }
+
+    std::optional<Product> getActiveById(const ProductId& id) override {
+        auto statement = _statements.get(getActiveByIdSql);
+        statement.bind(1, id.value());
+        return first(statement);
+    }
+
+    std::optional<Product> findActiveByCode(const ProductCode& code) override {
+        auto statement = _statements.get(findActiveByCodeSql);
+        statement.bind(1, code.value());
+        return first(statement);
+    }
+
+    Product insert(const Product& product) override {
+        auto statement = _statements.get(insertSql);
+        bindProduct(statement, product);
+        statement.execute();
+        return product;
+    }
+
+    void updateStock(const ProductId& id, std::int64_t newStockOnHand) override {
+        auto statement = _statements.get(updateStockSql);
+        statement.bind(1, newStockOnHand);
+        statement.bind(2, timestampText(Clock().nowUtc()));
+        statement.bind(3, id.value());
+        if (statement.execute() != 1) {
+            throw StateError("Product stock update failed for " + id.value().toStdString());
+        }
+    }
+
+private:
+    static std::vector<Product> list(CachedStatement statement) {
+        std::vector<Product> products;
+        while (statement.step()) {
+            products.push_back(productFromRow(statement));
+        }
+        return products;
+    }
+
+    static std::optional<Product> first(CachedStatement& statement) {
+        if (!statement.step()) {
+            return std::nullopt;
+        }
+        return productFromRow(statement);
+    }
+
+    StatementCache& _statements;
+};
+
+} // namespace
+
+std::unique_ptr<ProductRepository> makeProductRepository(StatementCache& statements) {
+    return std::make_unique<SqliteProductRepository>(statements);
+}

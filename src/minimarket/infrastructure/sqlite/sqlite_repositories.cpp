@@ -1,0 +1,110 @@
+#include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
+
+#include "minimarket/infrastructure/sqlite/row_mapping.h"
+#include "minimarket/infrastructure/sqlite/statement_cache.h"
+#include "minimarket/infrastructure/sqlite/timestamp_text.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+
+const std::string listCategoriesSql =
+    std::string("SELECT ") + categoryColumns + " FROM categories ORDER BY name ASC";
+constexpr char assignCategorySql[] = "INSERT INTO product_categories (product_id, category_id) VALUES (?, ?)";
+constexpr char insertMovementSql[] =
+    "INSERT INTO stock_movements (id, product_id, product_name_snapshot, reason, delta_normalized,"
+    " stock_after_normalized, related_sale_id, note, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+class SqliteCategoryRepository final : public CategoryRepository {
+public:
+    explicit SqliteCategoryRepository(StatementCache& statements)
+        : _statements(statements) {}
+
+    std::vector<Category> listAll() override {
+        auto statement = _statements.get(listCategoriesSql);
+        std::vector<Category> categories;
+        while (statement.step()) {
+            categories.push_back(categoryFromRow(statement));
+        }
+        return categories;
+    }
+
+    void assignToProduct(const std::vector<QString>& categoryIds, const ProductId& productId) override {
+        for (const QString& categoryId : categoryIds) {
+            auto statement = _statements.get(assignCategorySql);
+            statement.bind(1, productId.value());
+            statement.bind(2, categoryId);
+            statement.execute();
+        }
+    }
+
+private:
+    StatementCache& _statements;
+};
+
+class SqliteStockMovementRepository final : public StockMovementRepository {
+public:
+    explicit SqliteStockMovementRepository(StatementCache& statements)
+        : _statements(statements) {}
+
+    void insert(const StockMovement& movement) override {
+        auto statement = _statements.get(insertMovementSql);
+        statement.bind(1, movement.id());
+        statement.bind(2, movement.productId().value());
+        statement.bind(3, movement.productNameSnapshot());
+        statement.bind(4, storedName(movement.reason()));
+        statement.bind(5, movement.deltaNormalized());
+        statement.bind(6, movement.stockAfterNormalized());
+        if (movement.relatedSaleId()) {
+            statement.bind(7, movement.relatedSaleId()->value());
+        } else {
+            statement.bindNull(7);
+        }
+        statement.bind(8, movement.note());
+        statement.bind(9, timestampText(movement.occurredAt()));
+        statement.execute();
+    }
+
+private:
+    StatementCache& _statements;
+};
+
+class SqliteUnitOfWork final : public UnitOfWork {
+public:
+    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements)
+        : _connection(connection)
+        , _statements(statements) {}
+
+protected:
+    void runInTransaction(const std::function<void(MinimarketTransaction&)>& body) override {
+        // A body that throws leaves the transaction uncommitted; its destructor rolls it back and the
+        // exception goes on as it was thrown.
+        SQLite::Transaction transaction(_connection);
+        auto products = makeProductRepository(_statements);
+        SqliteCategoryRepository categories(_statements);
+        auto sales = makeSalesRepository(_statements);
+        SqliteStockMovementRepository stockMovements(_statements);
+        MinimarketTransaction repositories{*products, categories, *sales, stockMovements};
+        body(repositories);
+        transaction.commit();
+    }
+
+private:
+    SQLite::Database& _connection;
+    StatementCache& _statements;
+};
+
+} // namespace
+
+std::unique_ptr<CategoryRepository> makeCategoryRepository(StatementCache& statements) {
+    return std::make_unique<SqliteCategoryRepository>(statements);
+}
+
+std::unique_ptr<StockMovementRepository> makeStockMovementRepository(StatementCache& statements) {
+    return std::make_unique<SqliteStockMovementRepository>(statements);
+}
+
+std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements) {
+    return std::make_unique<SqliteUnitOfWork>(connection, statements);
+}
