@@ -1,0 +1,104 @@
+#include "minimarket/application/use_cases/finalize_sale.h"
+
+FinalizeSale::FinalizeSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGenerator, Clock clock)
+    : _unitOfWork(std::move(unitOfWork))
+    , _idGenerator(idGenerator)
+    , _clock(clock) {}
+
+Sale FinalizeSale::call(const FinalizeSaleInput& input) {
+    if (input.productLines.empty() && input.customLines.empty()) {
+        throw EmptySaleException();
+    }
+    return _unitOfWork->run([&](MinimarketTransaction& tx) {
+        const SaleId saleId(_idGenerator.newUuid());
+        const Instant now = _clock.nowUtc();
+        std::vector<SaleLine> lines;
+        lines.reserve(input.productLines.size() + input.customLines.size());
+        // Movements refer to the sale, so they wait until the sale row exists.
+        std::vector<StockMovement> movements;
+
+        for (const ProductSaleLineInput& lineInput : input.productLines) {
+            if (lineInput.quantity <= 0) {
+                throw InvalidSaleLineException();
+            }
+            // Read again for every line: a product on several lines sees the stock the earlier ones left.
+            const std::optional<Product> product = tx.products.getActiveById(lineInput.productId);
+            if (!product) {
+                throw ProductNotFoundException();
+            }
+            // The stored price counts, not the one the cart showed when the product was added.
+            const std::int64_t unitPrice = product->salePrice().pesos;
+            const std::int64_t subtotal =
+                calculateLineSubtotalPesos(product->type(), lineInput.quantity, unitPrice);
+            lines.push_back(SaleLine::product({
+                .id = _idGenerator.newUuid(),
+                .productId = product->id(),
+                .label = product->name(),
+                .productCodeSnapshot = product->code(),
+                .productTypeSnapshot = product->type(),
+                .stockUnitSnapshot = product->stockUnit(),
+                .quantityNormalized = lineInput.quantity,
+                .unitPricePesos = unitPrice,
+                .subtotalPesos = subtotal,
+            }));
+
+            if (product->stockTracking()) {
+                const std::int64_t newStock = product->stockOnHand().value_or(0) - lineInput.quantity;
+                if (newStock < 0) {
+                    throw InsufficientStockException();
+                }
+                tx.products.updateStock(product->id(), newStock);
+                movements.emplace_back(StockMovementFields{
+                    .id = _idGenerator.newUuid(),
+                    .productId = product->id(),
+                    .productNameSnapshot = product->name(),
+                    .reason = StockMovementReason::sale,
+                    .deltaNormalized = -lineInput.quantity,
+                    .stockAfterNormalized = newStock,
+                    .relatedSaleId = saleId,
+                    .note = std::nullopt,
+                    .occurredAt = now,
+                });
+            }
+        }
+
+        for (const CustomSaleLineInput& lineInput : input.customLines) {
+            lines.push_back(
+                SaleLine::custom(_idGenerator.newUuid(), lineInput.label.trimmed(), lineInput.amountPesos));
+        }
+
+        std::int64_t grossTotal = 0;
+        for (const SaleLine& line : lines) {
+            grossTotal += line.subtotalPesos();
+        }
+        std::optional<std::int64_t> cashTotal;
+        std::int64_t roundingDelta = 0;
+        if (input.paymentMethod == PaymentMethod::cash) {
+            cashTotal = cashRoundedTotal(grossTotal);
+            if (input.cashReceivedPesos && *input.cashReceivedPesos < *cashTotal) {
+                throw InsufficientCashReceivedException();
+            }
+            roundingDelta = *cashTotal - grossTotal;
+        } else if (input.cashReceivedPesos) {
+            throw InvalidPaymentException();
+        }
+
+        Sale sale(SaleFields{
+            .id = saleId,
+            .occurredAt = now,
+            .paymentMethod = input.paymentMethod,
+            .grossTotalPesos = grossTotal,
+            .cashTotalPesos = cashTotal,
+            .cashRoundingDeltaPesos = roundingDelta,
+            .cashReceivedPesos = input.cashReceivedPesos,
+            .cancelledAt = std::nullopt,
+            .cancellationStockMode = std::nullopt,
+            .lines = std::move(lines),
+        });
+        tx.sales.insertSale(sale);
+        for (const StockMovement& movement : movements) {
+            tx.stockMovements.insert(movement);
+        }
+        return sale;
+    });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "minimarket/application/ports/repositories.h"
+#include "minimarket/application/use_cases/use_case_errors.h"
+#include "minimarket/domain/entities.h"
+#include "minimarket/domain/value_objects.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct ProductSaleLineInput {
+    ProductId productId;
+    std::int64_t quantity = 0; // units for a standard product, grams for a weighed one
+};
+
+struct CustomSaleLineInput {
+    QString label;
+    std::int64_t amountPesos = 0;
+};
+
+struct FinalizeSaleInput {
+    std::vector<ProductSaleLineInput> productLines;
+    std::vector<CustomSaleLineInput> customLines;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    std::optional<std::int64_t> cashReceivedPesos;
+};
+
+// Turns a cart into a stored sale: prices every product line from the catalogue, lowers tracked stock
+// with one movement per line, and stores the sale, all in one transaction.
+class FinalizeSale {
+public:
+    FinalizeSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGenerator, Clock clock);
+
+    Sale call(const FinalizeSaleInput& input);
+
+private:
+    std::unique_ptr<UnitOfWork> _unitOfWork;
+    IdGenerator _idGenerator;
+    Clock _clock;
+};

@@ -1,0 +1,8 @@
+#include "minimarket/application/use_cases/list_replenishment_candidates.h"
+
+ListReplenishmentCandidates::ListReplenishmentCandidates(std::unique_ptr<ProductRepository> products)
+    : _products(std::move(products)) {}
+
+std::vector<Product> ListReplenishmentCandidates::call() {
+    return _products->listReplenishmentCandidates();
+}

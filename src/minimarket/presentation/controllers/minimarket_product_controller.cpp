@@ -1,0 +1,71 @@
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
+
+#include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+
+#include <exception>
+
+MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
+    : QObject(parent)
+    , _database(database)
+    , _createProduct(database.unitOfWork(), IdGenerator(), Clock())
+    , _adjustStock(database.unitOfWork(), IdGenerator(), Clock())
+    , _listReplenishmentCandidates(database.products()) {}
+
+MinimarketProductController::~MinimarketProductController() = default;
+
+QCoro::Task<> MinimarketProductController::load() {
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+    // Three separate reads: a failure stops there, and the lists read before it keep their new contents.
+    try {
+        _products = _database.products()->listActive();
+        _replenishmentCandidates = _listReplenishmentCandidates.call();
+        _categories = _database.categories()->listAll();
+    } catch (...) {
+        _errorMessage = errorText(std::current_exception());
+    }
+    _isLoading = false;
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) {
+    _errorMessage.reset();
+    std::exception_ptr failure;
+    try {
+        _createProduct.call(input);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _errorMessage = errorText(failure);
+        emit changed();
+        co_return false;
+    }
+    co_await load();
+    co_return true;
+}
+
+QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentRequest request) {
+    _errorMessage.reset();
+    std::exception_ptr failure;
+    try {
+        _adjustStock.call({
+            .productId = request.product.id(),
+            .delta = request.delta,
+            .reason = request.reason,
+            .note = request.note,
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _errorMessage = errorText(failure);
+        emit changed();
+        co_return false;
+    }
+    co_await load();
+    co_return true;
+}

@@ -1,0 +1,165 @@
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+
+#include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Holds a flag raised for as long as the coroutine frame that owns it lives.
+class FlagRaised {
+public:
+    explicit FlagRaised(bool& flag)
+        : _flag(flag) {
+        _flag = true;
+    }
+    ~FlagRaised() { _flag = false; }
+    FlagRaised(const FlagRaised&) = delete;
+    FlagRaised& operator=(const FlagRaised&) = delete;
+
+private:
+    bool& _flag;
+};
+
+} // namespace
+
+MinimarketSalesController::MinimarketSalesController(SqliteMinimarketDatabase& database, QObject* parent)
+    : QObject(parent)
+    , _database(database)
+    , _finalizeSale(database.unitOfWork(), IdGenerator(), Clock())
+    , _cancelSale(database.unitOfWork(), IdGenerator(), Clock()) {}
+
+MinimarketSalesController::~MinimarketSalesController() = default;
+
+bool MinimarketSalesController::hasLines() const {
+    return !_productLines.empty() || !_customLines.empty();
+}
+
+std::int64_t MinimarketSalesController::grossTotalPesos() const {
+    std::int64_t total = 0;
+    for (const auto& line : _productLines) {
+        total += line->subtotalPesos();
+    }
+    for (const auto& line : _customLines) {
+        total += line->amountPesos();
+    }
+    return total;
+}
+
+QCoro::Task<> MinimarketSalesController::loadSales() {
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+    try {
+        _sales = _database.sales()->listRecent();
+    } catch (...) {
+        // The previous list stays.
+        _errorMessage = errorText(std::current_exception());
+    }
+    _isLoading = false;
+    emit changed();
+    co_return;
+}
+
+void MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
+    if (product.type() == ProductType::standard) {
+        const auto existing = std::find_if(_productLines.begin(), _productLines.end(), [&](const auto& line) {
+            return line->product().id() == product.id();
+        });
+        if (existing != _productLines.end()) {
+            // The line keeps the copy it was made with; the sale is priced from the store anyway.
+            (*existing)->_quantity += quantity;
+            emit changed();
+            return;
+        }
+    }
+    _productLines.push_back(std::make_shared<CartProductLine>(product, quantity));
+    emit changed();
+}
+
+void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t amountPesos) {
+    _customLines.push_back(std::make_shared<CartCustomLine>(label, amountPesos));
+    emit changed();
+}
+
+void MinimarketSalesController::removeProductLine(const CartProductLine& line) {
+    const auto found = std::find_if(_productLines.begin(), _productLines.end(),
+                                    [&](const auto& held) { return held.get() == &line; });
+    if (found != _productLines.end()) {
+        _productLines.erase(found);
+    }
+    emit changed();
+}
+
+void MinimarketSalesController::removeCustomLine(const CartCustomLine& line) {
+    const auto found = std::find_if(_customLines.begin(), _customLines.end(),
+                                    [&](const auto& held) { return held.get() == &line; });
+    if (found != _customLines.end()) {
+        _customLines.erase(found);
+    }
+    emit changed();
+}
+
+void MinimarketSalesController::clearCart() {
+    _productLines.clear();
+    _customLines.clear();
+    emit changed();
+}
+
+QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMethod,
+                                                      std::optional<std::int64_t> cashReceivedPesos) {
+    // A second call while the first is still emptying the cart or reloading (a listener reacting to
+    // changed(), a double click) would otherwise act on a cart that is being sold.
+    if (_isFinalizing) {
+        co_return false;
+    }
+    const FlagRaised finalizing(_isFinalizing);
+    _errorMessage.reset();
+
+    FinalizeSaleInput input;
+    input.paymentMethod = paymentMethod;
+    input.cashReceivedPesos = cashReceivedPesos;
+    input.productLines.reserve(_productLines.size());
+    for (const auto& line : _productLines) {
+        input.productLines.push_back({.productId = line->product().id(), .quantity = line->quantity()});
+    }
+    input.customLines.reserve(_customLines.size());
+    for (const auto& line : _customLines) {
+        input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
+    }
+
+    std::exception_ptr failure;
+    try {
+        _finalizeSale.call(input);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The cart stays as it was, so the sale can be corrected and tried again.
+        _errorMessage = errorText(failure);
+        emit changed();
+        co_return false;
+    }
+    clearCart();
+    co_await loadSales();
+    co_return true;
+}
+
+QCoro::Task<bool> MinimarketSalesController::cancelSale(SaleId saleId, CancellationStockMode stockMode) {
+    _errorMessage.reset();
+    std::exception_ptr failure;
+    try {
+        _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _errorMessage = errorText(failure);
+        emit changed();
+        co_return false;
+    }
+    co_await loadSales();
+    co_return true;
+}

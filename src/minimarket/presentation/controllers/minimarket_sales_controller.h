@@ -1,0 +1,69 @@
+#pragma once
+
+#include "minimarket/application/use_cases/cancel_sale.h"
+#include "minimarket/application/use_cases/finalize_sale.h"
+#include "minimarket/domain/entities.h"
+#include "minimarket/domain/value_objects.h"
+#include "minimarket/presentation/controllers/cart_lines.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SqliteMinimarketDatabase;
+
+// The counter: the in-memory cart, its finalisation as a sale, cancellations, and the stored sales.
+// Notifies through changed() after every change of its state.
+class MinimarketSalesController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MinimarketSalesController(SqliteMinimarketDatabase& database, QObject* parent = nullptr);
+    ~MinimarketSalesController() override;
+
+    // Cart lines in the order added; each line keeps its identity while it stays in the cart.
+    const std::vector<std::shared_ptr<CartProductLine>>& productLines() const { return _productLines; }
+    const std::vector<std::shared_ptr<CartCustomLine>>& customLines() const { return _customLines; }
+    // Stored sales as last loaded, newest first.
+    const std::vector<Sale>& sales() const { return _sales; }
+    bool isLoading() const { return _isLoading; }
+    // Text of the last failure of a load, a finalisation or a cancellation.
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+
+    bool hasLines() const;
+    std::int64_t grossTotalPesos() const;
+
+    QCoro::Task<> loadSales();
+
+    // A repeated standard product adds to its first line; every weighing of a weighed product is a line.
+    void addProduct(const Product& product, std::int64_t quantity);
+    void addCustomLine(const QString& label, std::int64_t amountPesos);
+    // Remove that very line (compared by identity); a line not in the cart changes nothing.
+    void removeProductLine(const CartProductLine& line);
+    void removeCustomLine(const CartCustomLine& line);
+    void clearCart();
+
+    // Sells the cart, then empties it and reloads the sales. A failure leaves the cart as it was. A call
+    // made while another finalisation is under way is refused: false, and nothing changes.
+    QCoro::Task<bool> finalize(PaymentMethod paymentMethod,
+                               std::optional<std::int64_t> cashReceivedPesos = std::nullopt);
+    QCoro::Task<bool> cancelSale(SaleId saleId, CancellationStockMode stockMode);
+
+signals:
+    void changed();
+
+private:
+    SqliteMinimarketDatabase& _database;
+    FinalizeSale _finalizeSale;
+    CancelSale _cancelSale;
+    std::vector<std::shared_ptr<CartProductLine>> _productLines;
+    std::vector<std::shared_ptr<CartCustomLine>> _customLines;
+    std::vector<Sale> _sales;
+    bool _isLoading = false;
+    bool _isFinalizing = false;
+    std::optional<QString> _errorMessage;
+};

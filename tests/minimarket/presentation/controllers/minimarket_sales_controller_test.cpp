@@ -1,0 +1,275 @@
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/store_test_data.h"
+#include "support/temp_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The cart as seen from outside: which line objects, with what in them.
+struct CartSnapshot {
+    std::vector<std::pair<const CartProductLine*, std::int64_t>> productLines;
+    std::vector<const CartCustomLine*> customLines;
+    bool operator==(const CartSnapshot&) const = default;
+};
+
+CartSnapshot snapshot(const MinimarketSalesController& controller) {
+    CartSnapshot cart;
+    for (const auto& line : controller.productLines()) {
+        cart.productLines.emplace_back(line.get(), line->quantity());
+    }
+    for (const auto& line : controller.customLines()) {
+        cart.customLines.push_back(line.get());
+    }
+    return cart;
+}
+
+Product withPrice(const Product& product, std::int64_t pricePesos) {
+    ProductFields fields = product.fields();
+    fields.salePrice = Money{pricePesos};
+    return Product(fields);
+}
+
+class MinimarketSalesControllerTest : public ::testing::Test {
+protected:
+    TempStore store;
+    SqliteMinimarketDatabase& db = *store;
+    MinimarketSalesController controller{db};
+    QSignalSpy notified{&controller, &MinimarketSalesController::changed};
+};
+
+TEST_F(MinimarketSalesControllerTest, StartsEmpty) {
+    EXPECT_TRUE(controller.productLines().empty());
+    EXPECT_TRUE(controller.customLines().empty());
+    EXPECT_TRUE(controller.sales().empty());
+    EXPECT_FALSE(controller.hasLines());
+    EXPECT_EQ(controller.grossTotalPesos(), 0);
+    EXPECT_FALSE(controller.isLoading());
+    EXPECT_FALSE(controller.errorMessage().has_value());
+}
+
+TEST_F(MinimarketSalesControllerTest, RepeatedStandardProductsMergeAndEveryWeighingIsALine) {
+    const Product water = seedProduct(db, ProductSeed("Agua").price(700));
+    const Product cheese = seedProduct(db, ProductSeed("Queso").type(ProductType::weighed).price(8000));
+
+    controller.addProduct(water, 1);
+    controller.addProduct(cheese, 500);
+    controller.addProduct(water, 1);
+    controller.addProduct(cheese, 300);
+    controller.addProduct(water, 1);
+
+    EXPECT_EQ(notified.count(), 5);
+    ASSERT_EQ(controller.productLines().size(), 3U);
+    EXPECT_EQ(controller.productLines()[0]->product().id(), water.id());
+    EXPECT_EQ(controller.productLines()[0]->quantity(), 3);
+    EXPECT_EQ(controller.productLines()[1]->quantity(), 500);
+    EXPECT_EQ(controller.productLines()[2]->quantity(), 300);
+
+    // Identity, not contents: the 300 g line goes, the 500 g line of the same product stays.
+    const std::shared_ptr<CartProductLine> secondWeighing = controller.productLines()[2];
+    controller.removeProductLine(*secondWeighing);
+    ASSERT_EQ(controller.productLines().size(), 2U);
+    EXPECT_EQ(controller.productLines()[1]->quantity(), 500);
+    EXPECT_EQ(notified.count(), 6);
+}
+
+TEST_F(MinimarketSalesControllerTest, GrossTotalAddsProductAndCustomLines) {
+    const Product coffee = seedProduct(db, ProductSeed("Café").type(ProductType::weighed).price(3990));
+
+    controller.addProduct(coffee, 1250);
+    controller.addCustomLine("Recarga", 1000);
+    controller.addCustomLine("Recarga", 500);
+
+    EXPECT_TRUE(controller.hasLines());
+    EXPECT_EQ(controller.productLines()[0]->subtotalPesos(), 4988);
+    EXPECT_EQ(controller.grossTotalPesos(), 6488);
+    const std::shared_ptr<CartCustomLine> second = controller.customLines()[1];
+    controller.removeCustomLine(*second);
+    ASSERT_EQ(controller.customLines().size(), 1U);
+    EXPECT_EQ(controller.customLines()[0]->amountPesos(), 1000);
+    EXPECT_EQ(controller.grossTotalPesos(), 5988);
+
+    controller.clearCart();
+    EXPECT_FALSE(controller.hasLines());
+    EXPECT_EQ(controller.grossTotalPesos(), 0);
+    EXPECT_EQ(notified.count(), 5);
+}
+
+TEST_F(MinimarketSalesControllerTest, AMergedLineKeepsItsCopyButTheSaleUsesTheStoredPrice) {
+    const Product bread = seedProduct(db, ProductSeed("Pan").price(1000));
+    controller.addProduct(bread, 1);
+    execSql(db, "UPDATE products SET sale_price_pesos = 1500 WHERE id = ?", {bread.id().value()});
+
+    controller.addProduct(withPrice(bread, 1500), 1); // the product list was reloaded meanwhile
+
+    ASSERT_EQ(controller.productLines().size(), 1U);
+    EXPECT_EQ(controller.productLines()[0]->product().salePrice().pesos, 1000);
+    EXPECT_EQ(controller.grossTotalPesos(), 2000);
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    EXPECT_EQ(controller.sales().front().grossTotalPesos(), 3000);
+}
+
+TEST_F(MinimarketSalesControllerTest, ASuccessfulFinalizeEmptiesTheCartAndListsTheSaleFirst) {
+    const Product milk = seedProduct(db, ProductSeed("Leche").price(1190).stock(10));
+    controller.addCustomLine("Bolsa", 46);
+    ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::transfer)));
+    // An empty cart leaves an error behind, which the next finalize must clear.
+    ASSERT_FALSE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    ASSERT_TRUE(controller.errorMessage().has_value());
+    controller.addProduct(milk, 3);
+    notified.clear();
+
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::cash, 5000)));
+
+    // Emptying the cart, then the reload's two notifications.
+    EXPECT_EQ(notified.count(), 3);
+    EXPECT_FALSE(controller.hasLines());
+    EXPECT_FALSE(controller.errorMessage().has_value());
+    EXPECT_FALSE(controller.isLoading());
+    ASSERT_EQ(controller.sales().size(), 2U);
+    const Sale& newest = controller.sales().front();
+    EXPECT_EQ(newest.grossTotalPesos(), 3570);
+    EXPECT_EQ(newest.cashTotalPesos(), 3570);
+    EXPECT_EQ(newest.cashReceivedPesos(), 5000);
+    EXPECT_EQ(storedStock(db, milk.id()), 7);
+}
+
+TEST_F(MinimarketSalesControllerTest, AFailedFinalizeLeavesTheCartAsItWas) {
+    const Product milk = seedProduct(db, ProductSeed("Leche").stock(2));
+    struct Case {
+        int milkQuantity; // 0: no product line
+        bool customLine;
+        PaymentMethod method;
+        std::optional<std::int64_t> received;
+        QString error;
+    };
+    const Case cases[] = {
+        {3, true, PaymentMethod::cash, std::nullopt, "InsufficientStockException"},
+        {0, false, PaymentMethod::cash, std::nullopt, "EmptySaleException"},
+        {1, true, PaymentMethod::card, 10000, "InvalidPaymentException"},
+        {1, false, PaymentMethod::cash, 10, "InsufficientCashReceivedException"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        controller.clearCart();
+        if (c.milkQuantity > 0) {
+            controller.addProduct(milk, c.milkQuantity);
+        }
+        if (c.customLine) {
+            controller.addCustomLine("Bolsa", 50);
+        }
+        const CartSnapshot before = snapshot(controller);
+        notified.clear();
+
+        EXPECT_FALSE(QCoro::waitFor(controller.finalize(c.method, c.received)));
+
+        EXPECT_EQ(controller.errorMessage(), c.error);
+        EXPECT_EQ(notified.count(), 1);
+        EXPECT_TRUE(snapshot(controller) == before);
+        EXPECT_TRUE(controller.sales().empty());
+    }
+    EXPECT_EQ(rowCount(db, "sales"), 0);
+    EXPECT_EQ(storedStock(db, milk.id()), 2);
+}
+
+TEST_F(MinimarketSalesControllerTest, ASecondFinalizeWhileTheFirstIsUnderWayIsRefused) {
+    const Product milk = seedProduct(db, ProductSeed("Leche").stock(10));
+    controller.addProduct(milk, 2);
+    // A listener reacting to the first notification of the sale (the cart being emptied) asks again,
+    // as a second "Cobrar" would.
+    bool asked = false;
+    std::optional<bool> nestedResult;
+    std::optional<QString> errorAfterNested;
+    int notificationsDuringNested = -1;
+    QObject::connect(&controller, &MinimarketSalesController::changed, &controller, [&] {
+        if (asked) {
+            return;
+        }
+        asked = true;
+        const int before = notified.count();
+        controller.addProduct(milk, 1);
+        const CartSnapshot cart = snapshot(controller);
+        const int afterAdd = notified.count();
+        nestedResult = QCoro::waitFor(controller.finalize(PaymentMethod::card));
+        notificationsDuringNested = notified.count() - afterAdd;
+        errorAfterNested = controller.errorMessage();
+        EXPECT_TRUE(snapshot(controller) == cart);
+        EXPECT_EQ(afterAdd, before + 1);
+    });
+
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+
+    ASSERT_TRUE(nestedResult.has_value());
+    EXPECT_FALSE(*nestedResult);
+    EXPECT_EQ(notificationsDuringNested, 0);
+    EXPECT_FALSE(errorAfterNested.has_value());
+    EXPECT_EQ(rowCount(db, "sales"), 1);
+    EXPECT_EQ(storedStock(db, milk.id()), 8);
+    // The line added meanwhile waits in the cart, and a later finalize sells it.
+    ASSERT_EQ(controller.productLines().size(), 1U);
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    EXPECT_EQ(storedStock(db, milk.id()), 7);
+    EXPECT_EQ(controller.sales().size(), 2U);
+}
+
+TEST_F(MinimarketSalesControllerTest, LoadNotifiesWhileLoadingAndWhenDone) {
+    controller.addCustomLine("Recarga", 1000);
+    ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    std::vector<bool> loadingWhenNotified;
+    QObject::connect(&controller, &MinimarketSalesController::changed, &controller,
+                     [&] { loadingWhenNotified.push_back(controller.isLoading()); });
+
+    QCoro::waitFor(controller.loadSales());
+
+    EXPECT_EQ(loadingWhenNotified, (std::vector<bool>{true, false}));
+    EXPECT_EQ(controller.sales().size(), 1U);
+}
+
+TEST_F(MinimarketSalesControllerTest, AFailedLoadKeepsThePreviousSales) {
+    controller.addCustomLine("Recarga", 1000);
+    ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    // A stored sale without lines cannot be read back.
+    execSql(
+        db,
+        "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_rounding_delta_pesos) "
+        "VALUES (?, '2030-01-01T00:00:00.000Z', 'card', 0, 0)",
+        {QStringLiteral("broken")});
+    notified.clear();
+
+    QCoro::waitFor(controller.loadSales());
+
+    EXPECT_EQ(controller.errorMessage(), QString("Invalid argument(s): Sale requires at least one line"));
+    EXPECT_EQ(controller.sales().size(), 1U);
+    EXPECT_FALSE(controller.isLoading());
+    EXPECT_EQ(notified.count(), 2);
+}
+
+TEST_F(MinimarketSalesControllerTest, CancelReloadsTheSalesOrReportsWhyNot) {
+    const Product milk = seedProduct(db, ProductSeed("Leche").stock(10));
+    controller.addProduct(milk, 4);
+    ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    const SaleId saleId = controller.sales().front().id();
+    notified.clear();
+
+    EXPECT_TRUE(QCoro::waitFor(controller.cancelSale(saleId, CancellationStockMode::restored)));
+    EXPECT_EQ(notified.count(), 2);
+    EXPECT_EQ(controller.sales().front().cancellationStockMode(), CancellationStockMode::restored);
+    EXPECT_EQ(storedStock(db, milk.id()), 10);
+
+    struct Case {
+        SaleId saleId;
+        QString error;
+    };
+    for (const Case& c :
+         {Case{saleId, "SaleAlreadyCancelledException"}, Case{SaleId("missing"), "SaleNotFoundException"}}) {
+        notified.clear();
+        EXPECT_FALSE(QCoro::waitFor(controller.cancelSale(c.saleId, CancellationStockMode::kept)));
+        EXPECT_EQ(controller.errorMessage(), c.error);
+        EXPECT_EQ(notified.count(), 1);
+    }
+    EXPECT_EQ(controller.sales().front().cancellationStockMode(), CancellationStockMode::restored);
+}
+
+} // namespace
