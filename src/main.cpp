@@ -1,6 +1,28 @@
+#include "app/brenlovan_app.h"
+#include "app/registry.h"
+#include "app/startup.h"
+#include "services/notification_service.h"
+
 #include <QApplication>
+#include <iostream>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Brenlo"));
+    QApplication::setApplicationName(QStringLiteral("Brenlo"));
+    QApplication::setDesktopFileName(QString::fromLatin1(NotificationService::applicationId));
+    installQtTranslations(app);
+
+    NotificationService::init();
+    loadOptionalDotEnv();
+
+    std::unique_ptr<Registry> registry = openStoreAndBuildRegistry(defaultDatabasesFolder(), std::cerr);
+    if (!registry) {
+        return 1;
+    }
+
+    BrenlovanApp window(*registry);
+    window.resize(1000, 700);
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,25 @@
+#include "app/brenlovan_app.h"
+
+#include "app/navigator.h"
+#include "app/notices.h"
+#include "app/theme.h"
+#include "minimarket/presentation/screens/minimarket_startup_gate.h"
+
+#include <QVBoxLayout>
+
+// The theme comes before any widget exists, this one included: a widget takes its font when it is made,
+// and a font that the style sheet has set on it does not follow a later change of the application font.
+BrenlovanApp::BrenlovanApp(Registry& registry, QWidget* parent)
+    : QWidget((theme::apply(), parent)) {
+    _navigator = new Navigator(this);
+    _notices = new Notices(this);
+    _shell.emplace(Shell{registry, *_navigator, *_notices});
+    setObjectName(QStringLiteral("brenlovanApp"));
+    setWindowTitle(QStringLiteral("Brenlo"));
+    setMinimumSize(360, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+    // The home screen stays at the bottom of the stack for the whole run: nobody waits for it to close.
+    _navigator->push(new MinimarketStartupGate(*_shell));
+}

@@ -1,0 +1,147 @@
+#include "app/navigator.h"
+
+#include "app/icons.h"
+#include "app/screen.h"
+#include "app/theme.h"
+
+#include <QAction>
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* titleBarButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent) {
+    _titleBar = new QWidget(this);
+    _titleBar->setObjectName(QStringLiteral("titleBar"));
+    _titleBar->setAttribute(Qt::WA_StyledBackground);
+    _titleBar->setFixedHeight(64);
+
+    _backButton = titleBarButton(_titleBar);
+    _backButton->setObjectName(QStringLiteral("backButton"));
+    _backButton->setIcon(icons::icon("arrow_back", theme::colors().onSurface));
+    _backButton->setToolTip(tr("Back"));
+    connect(_backButton, &QToolButton::clicked, this, &Navigator::back);
+
+    _titleLabel = new QLabel(_titleBar);
+    _titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    _titleLabel->setTextFormat(Qt::PlainText);
+
+    auto* titleRow = new QHBoxLayout(_titleBar);
+    titleRow->setContentsMargins(8, 8, 12, 8);
+    titleRow->setSpacing(4);
+    titleRow->addWidget(_backButton);
+    titleRow->addWidget(_titleLabel, 1);
+    _actionsLayout = new QHBoxLayout();
+    _actionsLayout->setSpacing(4);
+    titleRow->addLayout(_actionsLayout);
+
+    _stack = new QStackedWidget(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_titleBar);
+    column->addWidget(_stack, 1);
+
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &Navigator::back);
+    }
+    _refreshTitleBar();
+}
+
+QCoro::Task<QVariant> Navigator::push(Screen* screen) {
+    _add(screen);
+    _refreshTitleBar();
+    emit currentChanged();
+    const QVariant result = co_await qCoro(screen, &Screen::closed);
+    co_return result;
+}
+
+void Navigator::replace(Screen* screen) {
+    Screen* replaced = current();
+    _add(screen);
+    if (replaced != nullptr) {
+        close(replaced);
+    } else {
+        _refreshTitleBar();
+        emit currentChanged();
+    }
+}
+
+void Navigator::close(Screen* screen, QVariant result) {
+    if (!_screens.removeOne(screen)) {
+        return;
+    }
+    _stack->removeWidget(screen);
+    screen->hide();
+    if (Screen* top = current()) {
+        _stack->setCurrentWidget(top);
+    }
+    _refreshTitleBar();
+    emit currentChanged();
+    // Whoever awaits the push resumes on the next turn of the event loop, through a queued call to the
+    // screen; the deletion is posted after that call, so the screen is still there to deliver it.
+    emit screen->closed(result);
+    screen->deleteLater();
+}
+
+void Navigator::back() {
+    if (canGoBack()) {
+        close(current());
+    }
+}
+
+Screen* Navigator::current() const {
+    return _screens.isEmpty() ? nullptr : _screens.last();
+}
+
+void Navigator::_add(Screen* screen) {
+    _screens.append(screen);
+    _stack->addWidget(screen);
+    _stack->setCurrentWidget(screen);
+}
+
+void Navigator::_refreshTitleBar() {
+    disconnect(_titleConnection);
+    // The old buttons may be the ones whose click led here, so they go only on the next turn.
+    for (QToolButton* button : std::as_const(_actionButtons)) {
+        button->hide();
+        button->deleteLater();
+    }
+    _actionButtons.clear();
+
+    Screen* top = current();
+    const QString title = top != nullptr ? top->title() : QString();
+    const QList<QAction*> actions = top != nullptr ? top->titleActions() : QList<QAction*>();
+    for (QAction* action : actions) {
+        auto* button = titleBarButton(_titleBar);
+        button->setDefaultAction(action);
+        button->setObjectName(action->objectName());
+        _actionsLayout->addWidget(button);
+        _actionButtons.append(button);
+    }
+    _titleLabel->setText(title);
+    _backButton->setVisible(canGoBack());
+    _titleLabel->setContentsMargins(canGoBack() ? 4 : 8, 0, 0, 0);
+    _titleBar->setVisible(!title.isEmpty() || !actions.isEmpty() || canGoBack());
+    if (top != nullptr) {
+        _titleConnection = connect(top, &Screen::titleChanged, this, &Navigator::_refreshTitleBar);
+    }
+}

@@ -1,0 +1,77 @@
+#include "app/notices.h"
+
+#include "app/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int margin = 16;
+constexpr int maximumWidth = 560;
+
+} // namespace
+
+Notices::Notices(QWidget* host)
+    : QObject(host)
+    , _host(host) {
+    _label = new QLabel(host);
+    _label->setObjectName(QStringLiteral("noticeLabel"));
+    _label->setTextFormat(Qt::PlainText);
+    _label->setWordWrap(true);
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _label->hide();
+
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    _timer->setInterval(durationMs);
+    connect(_timer, &QTimer::timeout, _label, &QLabel::hide);
+
+    host->installEventFilter(this);
+}
+
+void Notices::show(const QString& text, NoticeKind kind) {
+    const theme::ColorScheme& c = theme::colors();
+    QColor background = c.inverseSurface;
+    QColor foreground = c.inverseOnSurface;
+    if (kind == NoticeKind::success) {
+        background = c.primary;
+        foreground = c.onPrimary;
+    } else if (kind == NoticeKind::failure) {
+        background = c.error;
+        foreground = c.onError;
+    }
+    _kind = kind;
+    _label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 14px 16px;"
+                       " font-size: 14px; }")
+            .arg(background.name(), foreground.name()));
+    _label->setText(text);
+    _place();
+    _label->show();
+    _label->raise();
+    _timer->start();
+}
+
+bool Notices::isShowing() const {
+    return !_label->isHidden();
+}
+
+QString Notices::text() const {
+    return _label->text();
+}
+
+bool Notices::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _host && event->type() == QEvent::Resize && isShowing()) {
+        _place();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Notices::_place() {
+    const int width = qMin(_host->width() - 2 * margin, maximumWidth);
+    const int height = _label->heightForWidth(width);
+    _label->setGeometry((_host->width() - width) / 2, _host->height() - margin - height, width, height);
+}

@@ -1,0 +1,5 @@
+#include "minimarket/presentation/formatters/product_search.h"
+
+QString normalizedProductQuery(const QString& typed) {
+    return typed.trimmed().toLower();
+}

@@ -1,0 +1,168 @@
+#include "screens/main_menu_page.h"
+
+#include "app/icons.h"
+#include "app/navigator.h"
+#include "app/notices.h"
+#include "app/theme.h"
+#include "screens/components/menu_card.h"
+#include "screens/settings_page.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+template <typename S> Screen* open(Shell shell) {
+    return new S(shell);
+}
+
+struct Card {
+    QString title;
+    const char* objectName;
+    std::string_view icon;
+    QColor color;
+    // The screen the card opens; a card without one only shows its notice.
+    ScreenFactory screen;
+};
+
+// The cards in the order shown. A working screen is plugged into its card here and nowhere else.
+const std::vector<Card>& cards() {
+    static const std::vector<Card> all{
+        {QStringLiteral("Inventario"), "inventoryCard", "inventory_2", QColor(0x21, 0x96, 0xf3), nullptr},
+        {QStringLiteral("Nueva Venta"), "newSaleCard", "monetization_on", QColor(0xff, 0x98, 0x00), nullptr},
+        {QStringLiteral("Ventas"), "salesCard", "shopping_cart", QColor(0x4c, 0xaf, 0x50), nullptr},
+        {QStringLiteral("Por reponer"), "replenishmentCard", "notification_important",
+         QColor(0xff, 0x52, 0x52), nullptr},
+        {QStringLiteral("Reportes"), "reportsCard", "timeline", QColor(0x9c, 0x27, 0xb0), nullptr},
+        {QStringLiteral("Ajustes"), "settingsCard", "tune", QColor(0x60, 0x7d, 0x8b),
+         &makeScreen<SettingsPage>},
+    };
+    return all;
+}
+
+constexpr int spacing = 12;
+constexpr double widthToHeight = 1.1;
+constexpr int narrowWindowWidth = 600;
+
+// Lays its cards out in rows, each card 1.1 times as wide as high; the number of columns follows the
+// window's width, not the grid's own.
+class CardGrid : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override {
+        const int count = static_cast<int>(children().size());
+        const int columns = _columns();
+        const int rows = (count + columns - 1) / columns;
+        return rows == 0 ? 0 : rows * _cardHeight(width) + (rows - 1) * spacing;
+    }
+
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int columns = _columns();
+        if (columns != _laidOutColumns) {
+            _laidOutColumns = columns;
+            updateGeometry();
+        }
+        const int cardWidth = _cardWidth(width());
+        const int cardHeight = _cardHeight(width());
+        int index = 0;
+        for (QObject* child : children()) {
+            if (auto* card = qobject_cast<QWidget*>(child)) {
+                const int row = index / columns;
+                const int column = index % columns;
+                card->setGeometry(column * (cardWidth + spacing), row * (cardHeight + spacing), cardWidth,
+                                  cardHeight);
+                ++index;
+            }
+        }
+    }
+
+private:
+    int _columns() const { return window()->width() > narrowWindowWidth ? 3 : 2; }
+    int _cardWidth(int width) const {
+        const int columns = _columns();
+        return (width - (columns - 1) * spacing) / columns;
+    }
+    int _cardHeight(int width) const {
+        return static_cast<int>(std::lround(_cardWidth(width) / widthToHeight));
+    }
+
+    int _laidOutColumns = 0;
+};
+
+} // namespace
+
+MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
+    : Screen(shell, parent) {
+    setObjectName(QStringLiteral("mainMenuPage"));
+    setTitle(QStringLiteral("Brenlo"));
+    const theme::ColorScheme& colors = theme::colors();
+
+    auto* bell = new QAction(icons::icon("notification_important", colors.onSurfaceVariant), QString(), this);
+    bell->setObjectName(QStringLiteral("replenishmentButton"));
+    connect(bell, &QAction::triggered, this, [this] { _navigateTo(QStringLiteral("Por reponer")); });
+    addTitleAction(bell);
+    // The account button has nothing to open yet.
+    auto* person = new QAction(icons::icon("account_circle", colors.onSurfaceVariant), QString(), this);
+    person->setObjectName(QStringLiteral("profileButton"));
+    addTitleAction(person);
+
+    auto* heading = new QLabel(QStringLiteral("Panel de Control"));
+    heading->setObjectName(QStringLiteral("headingLabel"));
+    theme::setTextStyle(heading, theme::TextStyle::headline);
+    auto* subheading = new QLabel(QStringLiteral("Gestión rápida de inventario y ventas"));
+    subheading->setObjectName(QStringLiteral("subheadingLabel"));
+    theme::setTextStyle(subheading, theme::TextStyle::bodyMuted);
+
+    auto* grid = new CardGrid();
+    grid->setObjectName(QStringLiteral("cardGrid"));
+    grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    for (const Card& card : cards()) {
+        auto* button = new MenuCard(card.title, card.icon, card.color, grid);
+        button->setObjectName(QString::fromLatin1(card.objectName));
+        connect(button, &MenuCard::clicked, this, [this, title = card.title] { _navigateTo(title); });
+    }
+
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("mainMenuContent"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(0);
+    column->addWidget(heading);
+    column->addSpacing(4);
+    column->addWidget(subheading);
+    column->addSpacing(20);
+    column->addWidget(grid);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("mainMenuScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+void MainMenuPage::_navigateTo(const QString& title) {
+    for (const Card& card : cards()) {
+        if (card.title == title && card.screen != nullptr) {
+            // Nothing waits for the opened screen: the menu has nothing to do when it closes.
+            navigator().push(card.screen(shell()));
+        }
+    }
+    notices().show(QStringLiteral("Abriendo ") + title + QStringLiteral("..."));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/screen.h"
+
+// The settings menu: one entry per settings page.
+class SettingsPage : public Screen {
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(Shell shell, QWidget* parent = nullptr);
+};

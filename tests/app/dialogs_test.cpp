@@ -1,0 +1,46 @@
+#include "app/dialogs.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NumberDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    std::optional<int> answer() const { return 7; }
+};
+
+QCoro::Task<> ask(NumberDialog* dialog, std::optional<std::optional<int>>* result) {
+    *result = co_await showDialog(dialog);
+}
+
+TEST(Dialogs, AcceptedDialogAnswersAndAnyOtherEndingAnswersNothing) {
+    struct Case {
+        void (*end)(QDialog*);
+        std::optional<int> answer;
+    };
+    const Case cases[] = {
+        {[](QDialog* dialog) { dialog->accept(); }, 7},
+        {[](QDialog* dialog) { dialog->reject(); }, std::nullopt},
+        {[](QDialog* dialog) { dialog->close(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QWidget screen;
+        screen.show();
+        QPointer<NumberDialog> dialog = new NumberDialog(&screen);
+        std::optional<std::optional<int>> result;
+        ask(dialog, &result);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+        c.end(dialog);
+        QTRY_VERIFY(result.has_value());
+        EXPECT_EQ(*result, c.answer);
+        QTRY_VERIFY(dialog.isNull());
+    }
+}
+
+} // namespace

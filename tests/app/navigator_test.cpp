@@ -1,0 +1,128 @@
+#include "app/navigator.h"
+#include "app/screen.h"
+#include "support/shell_fixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// A screen entirely covered by a list, as list screens are; counts its first-frame calls.
+class ListScreen : public Screen {
+public:
+    ListScreen(Shell shell, const QString& title)
+        : Screen(shell) {
+        setTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QListWidget());
+    }
+    int firstFrames = 0;
+
+protected:
+    void firstFrameShown() override { ++firstFrames; }
+};
+
+// Keeps what a push ended with.
+QCoro::Task<> awaitPush(Navigator* navigator, Screen* screen, std::optional<QVariant>* result) {
+    *result = co_await navigator->push(screen);
+}
+
+TEST(Navigator, PushedScreenIsShownUnderItsTitleAndItsPushEndsWithItsResult) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    Screen* root = shell.current();
+    auto* back = shell.find<QToolButton>("backButton");
+    EXPECT_TRUE(back->isHidden());
+    EXPECT_TRUE(shell.find<QToolButton>("replenishmentButton")->isVisible());
+
+    auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Primera"));
+    std::optional<QVariant> result;
+    awaitPush(&shell.navigator(), screen, &result);
+    EXPECT_EQ(shell.current(), screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Primera");
+    // The menu's title actions left with the menu.
+    QTRY_COMPARE(shell.window->findChild<QToolButton*>("replenishmentButton"), nullptr);
+    EXPECT_FALSE(result.has_value());
+
+    shell.navigator().close(screen, 42);
+    QTRY_VERIFY(result.has_value());
+    EXPECT_EQ(*result, QVariant(42));
+    EXPECT_EQ(shell.current(), root);
+    EXPECT_TRUE(back->isHidden());
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Brenlo");
+
+    // A second close of the same screen changes nothing.
+    shell.navigator().close(screen, 7);
+    QTest::qWait(20);
+    EXPECT_EQ(*result, QVariant(42));
+    EXPECT_EQ(shell.navigator().depth(), 1);
+}
+
+TEST(Navigator, BackButtonEscapeAndAltLeftCloseTheTopScreenWithNoResult) {
+    const std::function<void(ShellFixture&)> backs[] = {
+        [](ShellFixture& shell) { QTest::mouseClick(shell.find<QToolButton>("backButton"), Qt::LeftButton); },
+        [](ShellFixture& shell) { QTest::keyClick(shell.window.get(), Qt::Key_Escape); },
+        [](ShellFixture& shell) { QTest::keyClick(shell.window.get(), Qt::Key_Left, Qt::AltModifier); },
+    };
+    for (std::size_t i = 0; i < std::size(backs); ++i) {
+        SCOPED_TRACE(i);
+        ShellFixture shell(ShellFixture::Store::onboarded);
+        Screen* root = shell.current();
+        auto* lower = new ListScreen(shell.window->shell(), QStringLiteral("Abajo"));
+        auto* upper = new ListScreen(shell.window->shell(), QStringLiteral("Arriba"));
+        std::optional<QVariant> lowerResult;
+        std::optional<QVariant> upperResult;
+        awaitPush(&shell.navigator(), lower, &lowerResult);
+        awaitPush(&shell.navigator(), upper, &upperResult);
+
+        backs[i](shell);
+        EXPECT_EQ(shell.current(), lower);
+        QTRY_VERIFY(upperResult.has_value());
+        EXPECT_FALSE(upperResult->isValid());
+        backs[i](shell);
+        QTRY_VERIFY(lowerResult.has_value());
+        EXPECT_EQ(shell.current(), root);
+        // The root screen is never closed by going back.
+        backs[i](shell);
+        EXPECT_EQ(shell.current(), root);
+    }
+}
+
+TEST(Navigator, ReplaceEndsTheReplacedScreensPushAndKeepsTheDepth) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    auto* first = new ListScreen(shell.window->shell(), QStringLiteral("Primera"));
+    auto* second = new ListScreen(shell.window->shell(), QStringLiteral("Segunda"));
+    std::optional<QVariant> firstResult;
+    awaitPush(&shell.navigator(), first, &firstResult);
+    QPointer<ListScreen> replaced(first);
+
+    shell.navigator().replace(second);
+    QTRY_VERIFY(firstResult.has_value());
+    EXPECT_FALSE(firstResult->isValid());
+    EXPECT_EQ(shell.current(), second);
+    EXPECT_EQ(shell.navigator().depth(), 2);
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Segunda");
+    QTRY_VERIFY(replaced.isNull());
+}
+
+TEST(Navigator, FirstFrameHookRunsOnceAfterTheFirstFrameEvenUnderAnOpaqueList) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Lista"));
+    shell.navigator().push(screen);
+    EXPECT_EQ(screen->firstFrames, 0);
+    QTRY_COMPARE(screen->firstFrames, 1);
+    screen->repaint();
+    shell.window->resize(900, 650);
+    QTest::qWait(50);
+    EXPECT_EQ(screen->firstFrames, 1);
+}
+
+} // namespace

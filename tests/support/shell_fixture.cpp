@@ -1,0 +1,59 @@
+#include "support/shell_fixture.h"
+
+#include "app/navigator.h"
+#include "app/startup.h"
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/screens/minimarket_startup_gate.h"
+
+#include <QApplication>
+#include <QTest>
+#include <sstream>
+#include <stdexcept>
+
+ShellFixture::ShellFixture(Store store, QSize windowSize) {
+    std::ostringstream errors;
+    registry = openStoreAndBuildRegistry(folder.path(), errors);
+    if (!registry) {
+        throw std::runtime_error("Cannot open the test store: " + errors.str());
+    }
+    if (store == Store::onboarded) {
+        this->store().completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
+    }
+    window = std::make_unique<BrenlovanApp>(*registry);
+    window->resize(windowSize);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) {
+        throw std::runtime_error("The test window never became active");
+    }
+}
+
+// The window goes before the registry whose models its screens use.
+ShellFixture::~ShellFixture() {
+    window.reset();
+}
+
+SqliteMinimarketDatabase& ShellFixture::store() const {
+    return registry->get<SqliteMinimarketDatabase>();
+}
+
+Screen* ShellFixture::current() const {
+    return navigator().current();
+}
+
+Screen* ShellFixture::shown(Screen* screen) {
+    if (auto* gate = qobject_cast<MinimarketStartupGate*>(screen)) {
+        return gate->content();
+    }
+    return screen;
+}
+
+void ShellFixture::type(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+void ShellFixture::failMissing(const QString& objectName) {
+    throw std::runtime_error("No widget named " + objectName.toStdString());
+}
