@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStackedWidget>
+
+class QLabel;
+class QListView;
+class QProgressBar;
+class ProductListModel;
+class ProductRowDelegate;
+
+// The body of a screen that shows a model's list: a centred progress indicator while the model loads,
+// a centred message (an error, or that there is nothing to list), or the screen's own content.
+class ListScreenBody : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    explicit ListScreenBody(QWidget* content, QWidget* parent = nullptr);
+
+    void showLoading();
+    void showMessage(const QString& text);
+    void showContent();
+
+    QLabel* messageLabel() const { return _message; }
+
+private:
+    QWidget* _loading;
+    QLabel* _message;
+    QWidget* _content;
+};
+
+// A centred, word-wrapped message in the muted body style.
+QLabel* centredMessage(const QString& text, const char* objectName);
+
+// A list view of products painted by the delegate, with uniform rows (so that a new filter over tens of
+// thousands of rows lays out at once) and nothing to select.
+QListView* productListView(ProductListModel* model, ProductRowDelegate* delegate, const char* objectName);

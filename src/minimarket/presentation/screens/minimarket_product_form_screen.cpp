@@ -1,0 +1,392 @@
+#include "minimarket/presentation/screens/minimarket_product_form_screen.h"
+
+#include "app/icons.h"
+#include "app/navigator.h"
+#include "app/notices.h"
+#include "app/registry.h"
+#include "app/theme.h"
+#include "minimarket/domain/errors.h"
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/formatters/typed_numbers.h"
+#include "screens/components/barcode_scanner_sheet.h"
+#include "screens/components/flow_layout.h"
+#include "screens/components/switch_button.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr int maximumColumnWidth = 560;
+const QString defaultAlert = QStringLiteral("3");
+
+// Whether a typed number is below zero, however small: -0,0001 kg is refused even though it comes to
+// no gram at all.
+bool typedBelowZero(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1Char('-')) &&
+           std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
+
+// A typed quantity of 0 or more in the normalised unit of the type: whole units, or kilograms (comma or
+// point, no thousands separator) as grams rounded half away from zero. Nothing when it is not one.
+std::optional<std::int64_t> typedQuantity(const QString& text, ProductType type) {
+    const std::optional<std::int64_t> quantity =
+        type == ProductType::weighed ? parseKilogramsAsGrams(text) : parseWholeNumber(text);
+    if (!quantity || *quantity < 0 || typedBelowZero(text)) {
+        return std::nullopt;
+    }
+    return quantity;
+}
+
+QString formStyleSheet() {
+    const theme::ColorScheme& c = theme::colors();
+    return QStringLiteral(R"(
+QPushButton[segment] {
+    min-height: 40px; padding: 0 16px; border: 1px solid %outline; background: transparent; color: %onSurface;
+}
+QPushButton[segment="first"] { border-radius: 0; border-top-left-radius: 20px; border-bottom-left-radius: 20px; }
+QPushButton[segment="last"] {
+    border-radius: 0; border-left: none; border-top-right-radius: 20px; border-bottom-right-radius: 20px;
+}
+QPushButton[segment]:checked { background: %secondaryContainer; color: %onSecondaryContainer; }
+QPushButton[chip="true"] {
+    min-height: 32px; padding: 0 14px; border: 1px solid %outline; border-radius: 8px; background: transparent;
+    color: %onSurfaceVariant; font-size: 14px;
+}
+QPushButton[chip="true"]:checked {
+    background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
+    padding-left: 8px;
+}
+QLabel#categoriesHeading { font-size: 15px; font-weight: 700; }
+)")
+        .replace(QStringLiteral("%outline"), c.outline.name())
+        .replace(QStringLiteral("%onSurfaceVariant"), c.onSurfaceVariant.name())
+        .replace(QStringLiteral("%onSurface"), c.onSurface.name())
+        .replace(QStringLiteral("%onSecondaryContainer"), c.onSecondaryContainer.name())
+        .replace(QStringLiteral("%secondaryContainer"), c.secondaryContainer.name());
+}
+
+QPushButton* segmentButton(const QString& text, const char* objectName, const char* position) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setProperty("segment", QString::fromLatin1(position));
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The selected segment carries a check mark, as Material's segmented buttons do.
+    QObject::connect(button, &QPushButton::toggled, button, [button](bool checked) {
+        button->setIcon(checked ? icons::icon("check", theme::colors().onSecondaryContainer) : QIcon());
+    });
+    return button;
+}
+
+void setInvalid(QLineEdit* edit, bool invalid) {
+    edit->setProperty("invalid", invalid);
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
+
+} // namespace
+
+MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* parent)
+    : Screen(shell, parent)
+    , _products(registry().get<MinimarketProductController>()) {
+    setObjectName(QStringLiteral("minimarketProductFormScreen"));
+    setTitle(QStringLiteral("Nuevo producto"));
+    setStyleSheet(formStyleSheet());
+    const theme::ColorScheme& colors = theme::colors();
+
+    auto* column = new QWidget();
+    column->setObjectName(QStringLiteral("productFormColumn"));
+    column->setMaximumWidth(maximumColumnWidth);
+    auto* form = new QVBoxLayout(column);
+    form->setContentsMargins(16, 8, 16, 24);
+    form->setSpacing(0);
+
+    _unitSegment = segmentButton(QStringLiteral("Unidad"), "unitSegment", "first");
+    _kiloSegment = segmentButton(QStringLiteral("Kilo"), "kiloSegment", "last");
+    auto* types = new QButtonGroup(this);
+    types->setExclusive(true);
+    types->addButton(_unitSegment);
+    types->addButton(_kiloSegment);
+    _unitSegment->setChecked(true);
+    connect(_unitSegment, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            _setType(ProductType::standard);
+        }
+    });
+    connect(_kiloSegment, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            _setType(ProductType::weighed);
+        }
+    });
+    auto* segments = new QHBoxLayout();
+    segments->setSpacing(0);
+    segments->addWidget(_unitSegment);
+    segments->addWidget(_kiloSegment);
+    form->addLayout(segments);
+    form->addSpacing(16);
+
+    _name = _addField(form, QStringLiteral("Nombre"), "name");
+    _code = _addField(form, QStringLiteral("Código (opcional)"), "code");
+    auto* scan = _code.edit->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
+                                       QLineEdit::TrailingPosition);
+    scan->setObjectName(QStringLiteral("scanButton"));
+    scan->setToolTip(QStringLiteral("Escanear código"));
+    // Started, not awaited: the scan checks that the screen is still there before it touches it.
+    connect(scan, &QAction::triggered, this, [this] { _scanCode(); });
+    _price = _addField(form, QString(), "price");
+    _price.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+
+    _trackingSwitch = new SwitchButton(QStringLiteral("Controlar stock"));
+    _trackingSwitch->setObjectName(QStringLiteral("stockTrackingSwitch"));
+    _trackingSwitch->setChecked(true);
+    form->addWidget(_trackingSwitch);
+    form->addSpacing(8);
+
+    _quantityFields = new QWidget();
+    _quantityFields->setObjectName(QStringLiteral("quantityFields"));
+    auto* quantities = new QVBoxLayout(_quantityFields);
+    quantities->setContentsMargins(0, 0, 0, 0);
+    quantities->setSpacing(0);
+    _initialStock = _addField(quantities, QString(), "initialStock");
+    _alert = _addField(quantities, QString(), "alert");
+    for (QLineEdit* edit : {_initialStock.edit, _alert.edit}) {
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    _alert.edit->setText(defaultAlert);
+    form->addWidget(_quantityFields);
+    connect(_trackingSwitch, &SwitchButton::toggled, _quantityFields, &QWidget::setVisible);
+
+    _categoriesSection = new QWidget();
+    _categoriesSection->setObjectName(QStringLiteral("categoriesSection"));
+    auto* categories = new QVBoxLayout(_categoriesSection);
+    categories->setContentsMargins(0, 0, 0, 16);
+    categories->setSpacing(8);
+    auto* heading = new QLabel(QStringLiteral("Categorías"));
+    heading->setObjectName(QStringLiteral("categoriesHeading"));
+    categories->addWidget(heading);
+    _chips = new QWidget();
+    _chips->setObjectName(QStringLiteral("categoryChips"));
+    new FlowLayout(_chips);
+    categories->addWidget(_chips);
+    form->addWidget(_categoriesSection);
+
+    _saveButton = new QPushButton();
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setIcon(icons::icon("save", colors.onPrimary, colors.disabledContent()));
+    _saveButton->setIconSize(QSize(18, 18));
+    _saveButton->setCursor(Qt::PointingHandCursor);
+    theme::setButtonRole(_saveButton, theme::ButtonRole::filled);
+    // Started, not awaited: the disabled button keeps a second press from starting another save.
+    connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    form->addSpacing(8);
+    form->addWidget(_saveButton);
+    form->addStretch(1);
+
+    auto* page = new QWidget();
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(column, 1, Qt::AlignTop);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("productFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    _setType(ProductType::standard);
+    _setSaving(false);
+    connect(&_products, &MinimarketProductController::changed, this,
+            &MinimarketProductFormScreen::_showCategories);
+    _showCategories();
+}
+
+void MinimarketProductFormScreen::showEvent(QShowEvent* event) {
+    Screen::showEvent(event);
+    _name.edit->setFocus();
+}
+
+MinimarketProductFormScreen::Field
+MinimarketProductFormScreen::_addField(QVBoxLayout* column, const QString& label, const char* name) {
+    const QString prefix = QString::fromLatin1(name);
+    Field field;
+    field.label = new QLabel(label);
+    field.label->setObjectName(prefix + QStringLiteral("Label"));
+    theme::setTextStyle(field.label, theme::TextStyle::caption);
+    field.edit = new QLineEdit();
+    field.edit->setObjectName(prefix + QStringLiteral("Field"));
+    field.label->setBuddy(field.edit);
+    field.error = new QLabel();
+    field.error->setObjectName(prefix + QStringLiteral("ErrorLabel"));
+    theme::setTextStyle(field.error, theme::TextStyle::error);
+    field.error->hide();
+    column->addWidget(field.label);
+    column->addSpacing(4);
+    column->addWidget(field.edit);
+    column->addSpacing(2);
+    column->addWidget(field.error);
+    column->addSpacing(14);
+    return field;
+}
+
+void MinimarketProductFormScreen::_setType(ProductType type) {
+    const bool changed = type != _type;
+    _type = type;
+    const bool weighed = type == ProductType::weighed;
+    _price.label->setText(weighed ? QStringLiteral("Precio por kg") : QStringLiteral("Precio por unidad"));
+    _initialStock.label->setText(weighed ? QStringLiteral("Stock inicial (kg)")
+                                         : QStringLiteral("Stock inicial (unidades)"));
+    _alert.label->setText(weighed ? QStringLiteral("Alerta bajo (kg)")
+                                  : QStringLiteral("Alerta bajo (unidades)"));
+    if (changed) {
+        // The alert level means something else in the other unit, so it starts over.
+        _alert.edit->setText(defaultAlert);
+    }
+}
+
+void MinimarketProductFormScreen::_showCategories() {
+    std::vector<std::pair<QString, QString>> categories;
+    for (const Category& category : _products.categories()) {
+        categories.emplace_back(category.id(), category.name());
+    }
+    _categoriesSection->setVisible(!categories.empty());
+    if (categories == _chipCategories) {
+        return;
+    }
+    _chipCategories = categories;
+    for (QPushButton* chip : _chips->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        delete chip;
+    }
+    const theme::ColorScheme& colors = theme::colors();
+    for (const auto& [id, name] : categories) {
+        auto* chip = new QPushButton(name, _chips);
+        chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setIconSize(QSize(18, 18));
+        const bool selected = std::find(_selectedCategoryIds.begin(), _selectedCategoryIds.end(), id) !=
+                              _selectedCategoryIds.end();
+        chip->setChecked(selected);
+        chip->setIcon(selected ? icons::icon("check", colors.onSecondaryContainer) : QIcon());
+        connect(chip, &QPushButton::toggled, this, [this, chip, id](bool checked) {
+            std::erase(_selectedCategoryIds, id);
+            if (checked) {
+                _selectedCategoryIds.push_back(id);
+            }
+            chip->setIcon(checked ? icons::icon("check", theme::colors().onSecondaryContainer) : QIcon());
+        });
+        _chips->layout()->addWidget(chip);
+    }
+}
+
+bool MinimarketProductFormScreen::_validate() {
+    const auto show = [](const Field& field, const QString& message) {
+        field.error->setText(message);
+        field.error->setVisible(!message.isEmpty());
+        setInvalid(field.edit, !message.isEmpty());
+        return message.isEmpty();
+    };
+    bool valid =
+        show(_name, _name.edit->text().trimmed().isEmpty() ? QStringLiteral("Requerido") : QString());
+    valid &=
+        show(_price, parseWholeNumber(_price.edit->text()) ? QString() : QStringLiteral("Ingrese pesos"));
+    if (_trackingSwitch->isChecked()) {
+        const QString initial = _initialStock.edit->text();
+        QString initialMessage;
+        if (initial.trimmed().isEmpty()) {
+            initialMessage = QStringLiteral("Requerido");
+        } else if (!typedQuantity(initial, _type)) {
+            initialMessage = QStringLiteral("Cantidad inválida");
+        }
+        valid &= show(_initialStock, initialMessage);
+        const QString alert = _alert.edit->text();
+        const bool alertValid = alert.trimmed().isEmpty() || typedQuantity(alert, _type);
+        valid &= show(_alert, alertValid ? QString() : QStringLiteral("Cantidad inválida"));
+    }
+    return valid;
+}
+
+QCoro::Task<> MinimarketProductFormScreen::_save() {
+    if (_saving || !_validate()) {
+        co_return;
+    }
+    _setSaving(true);
+    const bool tracking = _trackingSwitch->isChecked();
+    const QString code = _code.edit->text();
+    const QString alert = _alert.edit->text();
+    CreateProductInput input{
+        .name = _name.edit->text(),
+        .code = code.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(code),
+        .productType = _type,
+        .salePricePesos = parseWholeNumber(_price.edit->text()).value_or(0),
+        .stockTracking = tracking,
+        .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
+        .stockThreshold = tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt,
+        .categoryIds = _selectedCategoryIds,
+    };
+
+    QPointer<MinimarketProductFormScreen> self(this);
+    MinimarketProductController& products = _products;
+    // The call is made apart from the co_await: g++ 12 can destroy an argument made inside a co_await
+    // expression twice.
+    QCoro::Task<bool> creating = products.create(std::move(input));
+    const bool stored = co_await creating;
+    if (!self) {
+        co_return;
+    }
+    _setSaving(false);
+    if (stored) {
+        navigator().close(this);
+    } else {
+        notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo guardar")),
+                       NoticeKind::failure);
+    }
+}
+
+QCoro::Task<> MinimarketProductFormScreen::_scanCode() {
+    QPointer<MinimarketProductFormScreen> self(this);
+    std::optional<QString> code;
+    std::exception_ptr failure;
+    try {
+        code = co_await showBarcodeScannerSheet(this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
+                       NoticeKind::failure);
+    } else if (code) {
+        _code.edit->setText(*code);
+    }
+}
+
+void MinimarketProductFormScreen::_setSaving(bool saving) {
+    _saving = saving;
+    _saveButton->setEnabled(!saving);
+    _saveButton->setText(saving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
+    if (saving) {
+        // Drawn now: the store works in place on this thread before the loop turns again.
+        _saveButton->repaint();
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/screen.h"
+#include "minimarket/domain/value_objects.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class MinimarketProductController;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class SwitchButton;
+
+// Creates one product: sale type, name, optional code, price, stock control with the initial stock and
+// the low-stock alert, and categories. Typed quantities become the model's normalised ones (units, or
+// grams for a product sold by weight). Closes itself once the product is stored.
+class MinimarketProductFormScreen : public Screen {
+    Q_OBJECT
+
+public:
+    explicit MinimarketProductFormScreen(Shell shell, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // One text field with its label above and its validation message below.
+    struct Field {
+        QLabel* label;
+        QLineEdit* edit;
+        QLabel* error;
+    };
+
+    Field _addField(QVBoxLayout* column, const QString& label, const char* name);
+    void _setType(ProductType type);
+    void _showCategories();
+    // Runs the checks of the fields on show; each failing field shows its message until the next run.
+    bool _validate();
+    QCoro::Task<> _save();
+    QCoro::Task<> _scanCode();
+    void _setSaving(bool saving);
+
+    MinimarketProductController& _products;
+    ProductType _type = ProductType::standard;
+    bool _saving = false;
+    std::vector<QString> _selectedCategoryIds; // in the order chosen
+
+    QPushButton* _unitSegment;
+    QPushButton* _kiloSegment;
+    Field _name;
+    Field _code;
+    Field _price;
+    SwitchButton* _trackingSwitch;
+    QWidget* _quantityFields;
+    Field _initialStock;
+    Field _alert;
+    QWidget* _categoriesSection;
+    QWidget* _chips;
+    std::vector<std::pair<QString, QString>> _chipCategories; // identifier and name of each chip
+    QPushButton* _saveButton;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/screen.h"
+#include "minimarket/domain/entities.h"
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+class ListScreenBody;
+class MinimarketProductController;
+class ProductListModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+// The inventory: the active products with their code, sale type, stock and price, filtered by a typed or
+// scanned text; a floating button opens the product form, and each row's price opens a menu that adjusts
+// the product's stock.
+class MinimarketProductListScreen : public Screen {
+    Q_OBJECT
+
+public:
+    explicit MinimarketProductListScreen(Shell shell, QWidget* parent = nullptr);
+
+protected:
+    void firstFrameShown() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Follows the model: loading, its error, no products, or the filtered list.
+    void _showModelState();
+    void _showFilterResult();
+    void _placeAddButton();
+    void _openRowMenu(const QModelIndex& index, const QRect& buttonRect);
+    QCoro::Task<> _openProductForm();
+    QCoro::Task<> _scanIntoSearch();
+    QCoro::Task<> _adjustStock(Product product);
+
+    MinimarketProductController& _products;
+    ProductListModel* _listModel;
+    ListScreenBody* _body;
+    QLineEdit* _searchField;
+    QStackedWidget* _results;
+    QListView* _listView;
+    QLabel* _noMatchesLabel;
+    QPushButton* _addButton;
+    QMenu* _rowMenu;
+    std::optional<Product> _menuProduct; // the product whose menu is open
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "minimarket/domain/entities.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+// The catalogue as a filterable list for the views of the counter and the inventory. Names and codes are
+// lower-cased once when the products are set, so that each keystroke only scans the texts.
+class ProductListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit ProductListModel(QObject* parent = nullptr);
+
+    void setProducts(const std::vector<Product>& products);
+    // Filters by the text as typed (trimmed and lower-cased here).
+    void setQuery(const QString& typed);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const Product& productAt(int row) const;
+
+private:
+    void _refilter();
+
+    std::vector<Product> _products;
+    std::vector<QString> _searchTexts; // lower-cased name, then "\n" and the lower-cased code
+    std::vector<int> _visible;         // positions in _products that pass the filter
+    QString _query;
+};

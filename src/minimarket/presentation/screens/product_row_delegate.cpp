@@ -1,0 +1,125 @@
+#include "minimarket/presentation/screens/product_row_delegate.h"
+
+#include "app/icons.h"
+#include "app/theme.h"
+#include "minimarket/presentation/screens/product_list_model.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <utility>
+
+namespace {
+
+constexpr int sidePadding = 16;
+constexpr int iconSize = 24;
+constexpr int iconGap = 16;
+constexpr int trailingGap = 12;
+constexpr int buttonPadding = 12;
+constexpr int buttonHeight = 36;
+constexpr int arrowSize = 20;
+
+QFont textFont(int pixelSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+ProductRowDelegate::ProductRowDelegate(const ProductListModel& model, Describe describe, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _model(model)
+    , _describe(std::move(describe))
+    , _titleFont(textFont(16, QFont::Normal))
+    , _subtitleFont(textFont(14, QFont::Normal))
+    , _trailingFont(textFont(15, QFont::Medium)) {}
+
+ProductRow ProductRowDelegate::rowAt(const QModelIndex& index) const {
+    return _describe(_model.productAt(index.row()));
+}
+
+QRect ProductRowDelegate::trailingRect(const QRect& rowRect, const QModelIndex& index) const {
+    return _trailingRect(rowRect, rowAt(index).trailing);
+}
+
+QRect ProductRowDelegate::_trailingRect(const QRect& rowRect, const QString& trailing) const {
+    if (trailing.isEmpty()) {
+        return {};
+    }
+    const int width = QFontMetrics(_trailingFont).horizontalAdvance(trailing) + 2 * buttonPadding + arrowSize;
+    return {rowRect.right() - sidePadding - width + 1, rowRect.center().y() - buttonHeight / 2 + 1, width,
+            buttonHeight};
+}
+
+void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const theme::ColorScheme& c = theme::colors();
+    const ProductRow row = rowAt(index);
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (option.state & QStyle::State_MouseOver) {
+        QColor hover = c.onSurface;
+        hover.setAlphaF(0.05f);
+        painter->fillRect(rect, hover);
+    }
+
+    const QRect iconRect(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    painter->setPen(row.iconColor);
+    painter->setFont(icons::font(iconSize));
+    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(row.icon));
+
+    const QRect button = _trailingRect(rect, row.trailing);
+    if (!button.isNull()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(c.secondaryContainer);
+        painter->drawRoundedRect(button, buttonHeight / 2.0, buttonHeight / 2.0);
+        painter->setPen(c.onSecondaryContainer);
+        painter->setFont(_trailingFont);
+        const QRect textRect = button.adjusted(buttonPadding, 0, -buttonPadding - arrowSize + 4, 0);
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, row.trailing);
+        painter->setFont(icons::font(arrowSize));
+        painter->drawText(QRect(textRect.right() - 2, button.top(), arrowSize, button.height()),
+                          Qt::AlignCenter, icons::glyph("arrow_drop_down"));
+    }
+
+    const int textLeft = iconRect.right() + 1 + iconGap;
+    const int textRight = button.isNull() ? rect.right() - sidePadding : button.left() - trailingGap;
+    const int textWidth = qMax(0, textRight - textLeft);
+    const QFontMetrics titleMetrics(_titleFont);
+    const QFontMetrics subtitleMetrics(_subtitleFont);
+    const int textHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
+    const int top = rect.top() + (rect.height() - textHeight) / 2;
+
+    painter->setFont(_titleFont);
+    painter->setPen(c.onSurface);
+    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth));
+    painter->setFont(_subtitleFont);
+    painter->setPen(c.onSurfaceVariant);
+    painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      subtitleMetrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
+    painter->restore();
+}
+
+QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width() > 0 ? option.rect.width() : 320, rowHeight};
+}
+
+bool ProductRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect button = trailingRect(option.rect, index);
+        if (mouse->button() == Qt::LeftButton && button.contains(mouse->position().toPoint())) {
+            emit trailingClicked(index, button);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
