@@ -4,6 +4,9 @@
 #include "app/navigator.h"
 #include "app/notices.h"
 #include "app/theme.h"
+#include "minimarket/presentation/screens/minimarket_product_list_screen.h"
+#include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
+#include "minimarket/presentation/screens/minimarket_sale_screen.h"
 #include "screens/components/menu_card.h"
 #include "screens/settings_page.h"
 
@@ -33,11 +36,13 @@ struct Card {
 // The cards in the order shown. A working screen is plugged into its card here and nowhere else.
 const std::vector<Card>& cards() {
     static const std::vector<Card> all{
-        {QStringLiteral("Inventario"), "inventoryCard", "inventory_2", QColor(0x21, 0x96, 0xf3), nullptr},
-        {QStringLiteral("Nueva Venta"), "newSaleCard", "monetization_on", QColor(0xff, 0x98, 0x00), nullptr},
+        {QStringLiteral("Inventario"), "inventoryCard", "inventory_2", QColor(0x21, 0x96, 0xf3),
+         &makeScreen<MinimarketProductListScreen>},
+        {QStringLiteral("Nueva Venta"), "newSaleCard", "monetization_on", QColor(0xff, 0x98, 0x00),
+         &makeScreen<MinimarketSaleScreen>},
         {QStringLiteral("Ventas"), "salesCard", "shopping_cart", QColor(0x4c, 0xaf, 0x50), nullptr},
         {QStringLiteral("Por reponer"), "replenishmentCard", "notification_important",
-         QColor(0xff, 0x52, 0x52), nullptr},
+         QColor(0xff, 0x52, 0x52), &makeScreen<MinimarketReplenishmentScreen>},
         {QStringLiteral("Reportes"), "reportsCard", "timeline", QColor(0x9c, 0x27, 0xb0), nullptr},
         {QStringLiteral("Ajustes"), "settingsCard", "tune", QColor(0x60, 0x7d, 0x8b),
          &makeScreen<SettingsPage>},

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QVBoxLayout;
+
+// The frame of the counter's small input dialogs: a title, captioned fields one under the other, and the
+// actions "Cancelar" and "Agregar". "Agregar" (or Enter in a field) asks the subclass to check what was
+// typed; input that does not validate keeps the dialog open without a message.
+class CounterInputDialog : public QDialog {
+    Q_OBJECT
+
+protected:
+    CounterInputDialog(const QString& title, QWidget* parent);
+
+    // A field under the previous ones, with its caption above it.
+    QLineEdit* addField(const QString& caption, const char* objectName);
+    // The field that has the focus when the dialog opens.
+    void setInitialField(QLineEdit* field) { _initialField = field; }
+
+    // Closes the dialog with accept() when the input is valid; otherwise leaves it open.
+    virtual void tryAccept() = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVBoxLayout* _fields;
+    QLineEdit* _initialField = nullptr;
+};

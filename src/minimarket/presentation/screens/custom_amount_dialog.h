@@ -1,0 +1,33 @@
+#pragma once
+
+#include "minimarket/presentation/screens/counter_input_dialog.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QLineEdit;
+
+struct CustomAmount {
+    QString label;
+    std::int64_t amountPesos = 0;
+};
+
+// Asks for a free-amount line of the cart: a label, pre-filled with "Varios", and an amount in whole
+// pesos. It answers the trimmed label with an amount above zero; anything else keeps it open.
+class CustomAmountDialog : public CounterInputDialog {
+    Q_OBJECT
+
+public:
+    explicit CustomAmountDialog(QWidget* parent);
+
+    std::optional<CustomAmount> answer() const { return _answer; }
+
+protected:
+    void tryAccept() override;
+
+private:
+    QLineEdit* _labelField;
+    QLineEdit* _amountField;
+    std::optional<CustomAmount> _answer;
+};

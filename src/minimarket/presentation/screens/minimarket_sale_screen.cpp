@@ -1,0 +1,437 @@
+#include "minimarket/presentation/screens/minimarket_sale_screen.h"
+
+#include "app/dialogs.h"
+#include "app/icons.h"
+#include "app/navigator.h"
+#include "app/notices.h"
+#include "app/registry.h"
+#include "app/theme.h"
+#include "minimarket/domain/errors.h"
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/formatters/formatters.h"
+#include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/custom_amount_dialog.h"
+#include "minimarket/presentation/screens/kilogram_dialog.h"
+#include "minimarket/presentation/screens/product_list_model.h"
+#include "minimarket/presentation/screens/sale_cart_panel.h"
+#include "minimarket/presentation/screens/sale_product_delegate.h"
+#include "screens/components/barcode_scanner_sheet.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+// A label at the left end and a value at the right end of one row; an emphasised row shows both larger
+// and in the heaviest weight, so that the amount to charge stands out.
+class MinimarketSaleScreen::SummaryRow : public QWidget {
+public:
+    SummaryRow(const QString& name, bool emphasised) {
+        setObjectName(name + QStringLiteral("Row"));
+        _label = new QLabel(this);
+        _label->setObjectName(name + QStringLiteral("Label"));
+        _value = new QLabel(this);
+        _value->setObjectName(name + QStringLiteral("Value"));
+        _value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (QLabel* label : {_label, _value}) {
+            label->setTextFormat(Qt::PlainText);
+            if (emphasised) {
+                label->setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 900; }"));
+            } else {
+                theme::setTextStyle(label, theme::TextStyle::body);
+            }
+        }
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->addWidget(_label);
+        layout->addStretch(1);
+        layout->addWidget(_value);
+    }
+
+    void setLabel(const QString& text) { _label->setText(text); }
+    void setValue(const QString& text) { _value->setText(text); }
+
+private:
+    QLabel* _label;
+    QLabel* _value;
+};
+
+namespace {
+
+struct PaymentSegment {
+    PaymentMethod method;
+    const char* objectName;
+    QString text;
+};
+
+const PaymentSegment paymentSegments[] = {
+    {PaymentMethod::cash, "cashSegment", QStringLiteral("Efectivo")},
+    {PaymentMethod::card, "cardSegment", QStringLiteral("Tarjeta")},
+    {PaymentMethod::transfer, "transferSegment", QStringLiteral("Transfer")},
+};
+
+QString segmentStyleSheet(const theme::ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton[segment] { border: 1px solid %1; border-radius: 0; min-height: 40px; padding: 0 "
+               "12px;"
+               " background: transparent; color: %2; }"
+               "QPushButton[segment]:hover { background: %5; }"
+               "QPushButton[segment]:checked { background: %3; color: %4; }"
+               "QPushButton[segment=\"first\"] { border-top-left-radius: 20px; border-bottom-left-radius: "
+               "20px; }"
+               "QPushButton[segment=\"middle\"], QPushButton[segment=\"last\"] { border-left: none; }"
+               "QPushButton[segment=\"last\"] { border-top-right-radius: 20px; border-bottom-right-radius: "
+               "20px; }")
+        .arg(c.outline.name(), c.onSurface.name(), c.secondaryContainer.name(), c.onSecondaryContainer.name(),
+             QStringLiteral("rgba(%1, %2, %3, 0.08)")
+                 .arg(c.onSurface.red())
+                 .arg(c.onSurface.green())
+                 .arg(c.onSurface.blue()));
+}
+
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame();
+    line->setFrameShape(shape);
+    line->setFixedSize(shape == QFrame::VLine ? QSize(1, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 1));
+    line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }")
+                            .arg(theme::colors().outlineVariant.name()));
+    return line;
+}
+
+} // namespace
+
+MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
+    : Screen(shell, parent)
+    , _sales(registry().get<MinimarketSalesController>())
+    , _products(registry().get<MinimarketProductController>()) {
+    setObjectName(QStringLiteral("minimarketSaleScreen"));
+    setTitle(QStringLiteral("Nueva venta"));
+    const theme::ColorScheme& colors = theme::colors();
+
+    auto* clearCart = new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
+    clearCart->setObjectName(QStringLiteral("clearCartButton"));
+    connect(clearCart, &QAction::triggered, this, [this] { _sales.clearCart(); });
+    addTitleAction(clearCart);
+
+    // Payment selector.
+    auto* segments = new QWidget();
+    segments->setObjectName(QStringLiteral("paymentSelector"));
+    segments->setStyleSheet(segmentStyleSheet(colors));
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(16, 4, 16, 12);
+    segmentRow->setSpacing(0);
+    auto* segmentGroup = new QButtonGroup(this);
+    segmentGroup->setExclusive(true);
+    for (std::size_t i = 0; i < std::size(paymentSegments); ++i) {
+        const PaymentSegment& segment = paymentSegments[i];
+        auto* button = new QPushButton(segment.text);
+        button->setObjectName(QString::fromLatin1(segment.objectName));
+        button->setCheckable(true);
+        button->setChecked(segment.method == _paymentMethod);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setProperty("segment", i == 0                                ? "first"
+                                       : i + 1 == std::size(paymentSegments) ? "last"
+                                                                             : "middle");
+        segmentGroup->addButton(button, static_cast<int>(i));
+        segmentRow->addWidget(button, 1);
+    }
+    connect(segmentGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { _setPaymentMethod(paymentSegments[id].method); });
+
+    // Left half: search and products.
+    _searchField = new QLineEdit();
+    _searchField->setObjectName(QStringLiteral("searchField"));
+    _searchField->setPlaceholderText(QStringLiteral("Buscar nombre o código"));
+    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction* scan = _searchField->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
+                                            QLineEdit::TrailingPosition);
+    scan->setObjectName(QStringLiteral("scanButton"));
+    scan->setToolTip(QStringLiteral("Escanear código"));
+    // Started, not awaited: the scan owns its flow and checks that the screen is still there.
+    connect(scan, &QAction::triggered, this, [this] { _scan(); });
+    connect(_searchField, &QLineEdit::returnPressed, this, &MinimarketSaleScreen::_takeTypedCode);
+
+    _productModel = new ProductListModel(this);
+    connect(_searchField, &QLineEdit::textChanged, _productModel, &ProductListModel::setQuery);
+    connect(_productModel, &QAbstractItemModel::modelReset, this, &MinimarketSaleScreen::_refreshMatches);
+
+    _productList = new QListView();
+    _productList->setObjectName(QStringLiteral("productList"));
+    _productList->setModel(_productModel);
+    _productList->setItemDelegate(new SaleProductDelegate(_productList));
+    _productList->setUniformItemSizes(true);
+    _productList->setFrameShape(QFrame::NoFrame);
+    _productList->setSelectionMode(QAbstractItemView::NoSelection);
+    _productList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _productList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _productList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _productList->setMouseTracking(true);
+    _productList->viewport()->setAttribute(Qt::WA_Hover);
+    _productList->viewport()->setCursor(Qt::PointingHandCursor);
+    // A tap adds the product and leaves the focus in the search field, ready for the next scan.
+    _productList->setFocusPolicy(Qt::NoFocus);
+    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // Started, not awaited: a weighed product waits for its dialog.
+        _addProduct(_productModel->productAt(index.row()));
+    });
+
+    _noMatchesLabel = new QLabel(QStringLiteral("Sin coincidencias."));
+    _noMatchesLabel->setObjectName(QStringLiteral("noMatchesLabel"));
+    _noMatchesLabel->setAlignment(Qt::AlignCenter);
+    theme::setTextStyle(_noMatchesLabel, theme::TextStyle::bodyMuted);
+
+    _productArea = new QStackedWidget();
+    _productArea->setObjectName(QStringLiteral("productArea"));
+    _productArea->addWidget(_productList);
+    _productArea->addWidget(_noMatchesLabel);
+
+    auto* left = new QWidget();
+    left->setObjectName(QStringLiteral("productPane"));
+    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(16, 0, 8, 0);
+    leftColumn->setSpacing(8);
+    leftColumn->addWidget(_searchField);
+    leftColumn->addWidget(_productArea, 1);
+
+    // Right half: the cart.
+    _cartPanel = new CartPanel(_sales);
+    _cartPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Started, not awaited: the dialog's answer arrives later.
+    connect(_cartPanel, &CartPanel::addAmountRequested, this, [this] { _addCustomLine(); });
+
+    auto* workArea = new QHBoxLayout();
+    workArea->setContentsMargins(0, 0, 0, 0);
+    workArea->setSpacing(0);
+    workArea->addWidget(left, 1);
+    workArea->addWidget(divider(QFrame::VLine));
+    workArea->addWidget(_cartPanel, 1);
+
+    // Totals and the charge.
+    _exactTotalRow = new SummaryRow(QStringLiteral("exactTotal"), false);
+    _exactTotalRow->setLabel(QStringLiteral("Total exacto"));
+    _roundingRow = new SummaryRow(QStringLiteral("rounding"), false);
+    _roundingRow->setLabel(QStringLiteral("Redondeo efectivo"));
+    _chargeTotalRow = new SummaryRow(QStringLiteral("chargeTotal"), true);
+
+    _receivedField = new QLineEdit();
+    _receivedField->setObjectName(QStringLiteral("receivedField"));
+    _receivedField->setInputMethodHints(Qt::ImhDigitsOnly);
+    _receivedField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _receivedField->setFixedWidth(220);
+    auto* receivedLabel = new QLabel(QStringLiteral("Monto recibido (opcional)"));
+    receivedLabel->setObjectName(QStringLiteral("receivedLabel"));
+    receivedLabel->setBuddy(_receivedField);
+    theme::setTextStyle(receivedLabel, theme::TextStyle::body);
+    // The label stays readable once an amount is typed, which a placeholder would not.
+    _receivedRow = new QWidget();
+    _receivedRow->setObjectName(QStringLiteral("receivedRow"));
+    auto* receivedLayout = new QHBoxLayout(_receivedRow);
+    receivedLayout->setContentsMargins(0, 0, 0, 0);
+    receivedLayout->addWidget(receivedLabel);
+    receivedLayout->addStretch(1);
+    receivedLayout->addWidget(_receivedField);
+
+    _chargeButton = new QPushButton();
+    _chargeButton->setObjectName(QStringLiteral("chargeButton"));
+    _chargeButton->setIcon(icons::icon("payments", colors.onPrimary, colors.disabledContent()));
+    _chargeButton->setIconSize(QSize(20, 20));
+    _chargeButton->setCursor(Qt::PointingHandCursor);
+    _chargeButton->setFocusPolicy(Qt::TabFocus);
+    _chargeButton->setMinimumHeight(48);
+    theme::setButtonRole(_chargeButton, theme::ButtonRole::filled);
+    // Started, not awaited: the button stays disabled until the charge ends.
+    connect(_chargeButton, &QPushButton::clicked, this, [this] { _charge(); });
+
+    auto* summary = new QWidget();
+    summary->setObjectName(QStringLiteral("saleSummary"));
+    auto* summaryColumn = new QVBoxLayout(summary);
+    summaryColumn->setContentsMargins(16, 8, 16, 16);
+    summaryColumn->setSpacing(4);
+    summaryColumn->addWidget(_exactTotalRow);
+    summaryColumn->addWidget(_roundingRow);
+    summaryColumn->addWidget(_chargeTotalRow);
+    summaryColumn->addSpacing(4);
+    summaryColumn->addWidget(_receivedRow);
+    summaryColumn->addSpacing(4);
+    summaryColumn->addWidget(_chargeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(segments);
+    layout->addLayout(workArea, 1);
+    layout->addWidget(divider(QFrame::HLine));
+    layout->addWidget(summary);
+
+    connect(&_products, &MinimarketProductController::changed, this, &MinimarketSaleScreen::_refreshProducts);
+    connect(&_sales, &MinimarketSalesController::changed, this, &MinimarketSaleScreen::_refreshCart);
+    _refreshProducts();
+    _refreshCart();
+}
+
+void MinimarketSaleScreen::firstFrameShown() {
+    // Started, not awaited: the list follows the model's changed().
+    _products.load();
+}
+
+void MinimarketSaleScreen::showEvent(QShowEvent* event) {
+    Screen::showEvent(event);
+    // A USB scanner types into whatever has the focus.
+    _searchField->setFocus();
+}
+
+void MinimarketSaleScreen::_refreshProducts() {
+    _productModel->setProducts(_products.products());
+}
+
+void MinimarketSaleScreen::_refreshMatches() {
+    _productArea->setCurrentWidget(_productModel->rowCount() == 0 ? static_cast<QWidget*>(_noMatchesLabel)
+                                                                  : _productList);
+}
+
+void MinimarketSaleScreen::_refreshCart() {
+    _cartPanel->refresh();
+    _refreshTotals();
+}
+
+void MinimarketSaleScreen::_refreshTotals() {
+    const bool cash = _paymentMethod == PaymentMethod::cash;
+    const std::int64_t gross = _sales.grossTotalPesos();
+    const std::int64_t toCharge = cash ? cashRoundedTotal(gross) : gross;
+    const std::int64_t rounding = toCharge - gross;
+
+    _exactTotalRow->setValue(formatClp(gross));
+    _roundingRow->setValue(rounding > 0 ? QStringLiteral("+") + formatClp(rounding) : formatClp(rounding));
+    _roundingRow->setVisible(cash && rounding != 0);
+    _chargeTotalRow->setLabel(cash ? QStringLiteral("Total efectivo") : QStringLiteral("Total a cobrar"));
+    _chargeTotalRow->setValue(formatClp(toCharge));
+    // What was typed stays while the screen is open; it counts only for a cash charge.
+    _receivedRow->setVisible(cash);
+    _chargeButton->setText(QStringLiteral("Cobrar ") + formatClp(toCharge));
+    _chargeButton->setEnabled(_sales.hasLines() && !_charging);
+}
+
+void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
+    _paymentMethod = method;
+    _refreshTotals();
+}
+
+QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product) {
+    if (product.type() != ProductType::weighed) {
+        _sales.addProduct(product, 1);
+        co_return;
+    }
+    QPointer<MinimarketSaleScreen> self(this);
+    const std::optional<std::int64_t> grams = co_await showDialog(new KilogramDialog(product.name(), this));
+    if (!self || !grams) {
+        co_return;
+    }
+    _sales.addProduct(product, *grams);
+}
+
+QCoro::Task<> MinimarketSaleScreen::_addCustomLine() {
+    QPointer<MinimarketSaleScreen> self(this);
+    const std::optional<CustomAmount> amount = co_await showDialog(new CustomAmountDialog(this));
+    if (!self || !amount) {
+        co_return;
+    }
+    _sales.addCustomLine(amount->label, amount->amountPesos);
+}
+
+QCoro::Task<> MinimarketSaleScreen::_scan() {
+    QPointer<MinimarketSaleScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> code = co_await showBarcodeScannerSheet(this);
+        if (!self || !code) {
+            co_return;
+        }
+        if (const std::optional<Product> product = _productWithCode(*code)) {
+            co_await _addProduct(*product);
+        } else {
+            _showCodeNotFound(*code);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) {
+        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
+                       NoticeKind::failure);
+    }
+}
+
+void MinimarketSaleScreen::_takeTypedCode() {
+    const QString code = _searchField->text().trimmed();
+    if (code.isEmpty()) {
+        return;
+    }
+    if (const std::optional<Product> product = _productWithCode(code)) {
+        // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
+        _searchField->clear();
+        // Started, not awaited: a weighed product waits for its dialog.
+        _addProduct(*product);
+    } else {
+        _showCodeNotFound(code);
+    }
+}
+
+std::optional<Product> MinimarketSaleScreen::_productWithCode(const QString& code) const {
+    for (const Product& product : _products.products()) {
+        if (product.code() && product.code()->value() == code) {
+            return product;
+        }
+    }
+    return std::nullopt;
+}
+
+void MinimarketSaleScreen::_showCodeNotFound(const QString& code) {
+    _searchField->setText(code);
+    notices().show(QStringLiteral("Código ") + code + QStringLiteral(" no encontrado."));
+}
+
+QCoro::Task<> MinimarketSaleScreen::_charge() {
+    if (_charging || !_sales.hasLines()) {
+        co_return;
+    }
+    const PaymentMethod method = _paymentMethod;
+    std::optional<std::int64_t> received;
+    if (method == PaymentMethod::cash && !_receivedField->text().trimmed().isEmpty()) {
+        // Text that is no whole number (10.000, with its thousands separator) counts as nothing received.
+        received = parseWholeNumber(_receivedField->text());
+    }
+
+    QPointer<MinimarketSaleScreen> self(this);
+    MinimarketSalesController& sales = _sales;
+    MinimarketProductController& products = _products;
+    _charging = true;
+    _refreshTotals();
+    const bool sold = co_await sales.finalize(method, received);
+    if (!self) {
+        co_return;
+    }
+    if (!sold) {
+        _charging = false;
+        _refreshTotals();
+        notices().show(sales.errorMessage().value_or(QStringLiteral("No se pudo vender")),
+                       NoticeKind::failure);
+        co_return;
+    }
+    // The list shows the lowered stock by the time the screen below looks at it.
+    co_await products.load();
+    if (!self) {
+        co_return;
+    }
+    notices().show(QStringLiteral("Venta realizada"), NoticeKind::success);
+    navigator().close(this);
+}

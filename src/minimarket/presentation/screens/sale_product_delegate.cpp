@@ -1,0 +1,91 @@
+#include "minimarket/presentation/screens/sale_product_delegate.h"
+
+#include "app/icons.h"
+#include "app/theme.h"
+#include "minimarket/presentation/formatters/formatters.h"
+#include "minimarket/presentation/screens/product_list_model.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int rowHeight = 56;
+constexpr int horizontalPadding = 16;
+constexpr int iconSize = 24;
+constexpr int gap = 16;
+
+QFont withPixelSize(QFont font, int pixelSize, QFont::Weight weight) {
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+SaleProductRowTexts saleProductRowTexts(const Product& product) {
+    const QString code = product.code() ? product.code()->value() : QStringLiteral("Sin código");
+    return {
+        .name = product.name(),
+        .detail = code + QStringLiteral(" · Stock: ") +
+                  formatStock(product.stockOnHand(), storedName(product.stockUnit())),
+        .price = formatClp(product.salePrice().pesos),
+    };
+}
+
+SaleProductDelegate::SaleProductDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _weighedIcon(icons::icon("scale", theme::colors().primary))
+    , _standardIcon(icons::icon("inventory_2", theme::colors().primary)) {}
+
+void SaleProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ProductListModel*>(index.model());
+    if (model == nullptr) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const Product& product = model->productAt(index.row());
+    const SaleProductRowTexts texts = saleProductRowTexts(product);
+    const theme::ColorScheme& colors = theme::colors();
+
+    painter->save();
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
+        QColor hover = colors.onSurface;
+        hover.setAlphaF(option.state & QStyle::State_Sunken ? 0.12f : 0.08f);
+        painter->fillRect(option.rect, hover);
+    }
+    const QRect row = option.rect.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+
+    const QRect iconRect(row.left(), row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    (product.type() == ProductType::weighed ? _weighedIcon : _standardIcon).paint(painter, iconRect);
+
+    const QFont priceFont = withPixelSize(option.font, 15, QFont::DemiBold);
+    const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(texts.price);
+    const QRect priceRect(row.right() - priceWidth + 1, row.top(), priceWidth, row.height());
+    painter->setFont(priceFont);
+    painter->setPen(colors.onSurface);
+    painter->drawText(priceRect, Qt::AlignRight | Qt::AlignVCenter, texts.price);
+
+    const int textLeft = iconRect.right() + 1 + gap;
+    const int textWidth = priceRect.left() - gap - textLeft;
+    const QFont nameFont = withPixelSize(option.font, 15, QFont::Medium);
+    const QFont detailFont = withPixelSize(option.font, 12, QFont::Normal);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics detailMetrics(detailFont);
+    const int textHeight = nameMetrics.height() + 2 + detailMetrics.height();
+    const int top = row.top() + (row.height() - textHeight) / 2;
+
+    painter->setFont(nameFont);
+    painter->drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(texts.name, Qt::ElideRight, textWidth));
+    painter->setFont(detailFont);
+    painter->setPen(colors.onSurfaceVariant);
+    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 2, textWidth, detailMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      detailMetrics.elidedText(texts.detail, Qt::ElideRight, textWidth));
+    painter->restore();
+}
+
+QSize SaleProductDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {240, rowHeight};
+}

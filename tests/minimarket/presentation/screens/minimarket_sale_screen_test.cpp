@@ -1,0 +1,484 @@
+#include "app/navigator.h"
+#include "app/notices.h"
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/screens/custom_amount_dialog.h"
+#include "minimarket/presentation/screens/kilogram_dialog.h"
+#include "minimarket/presentation/screens/minimarket_sale_screen.h"
+#include "minimarket/presentation/screens/product_list_model.h"
+#include "minimarket/presentation/screens/sale_product_delegate.h"
+#include "minimarket/store_test_data.h"
+#include "screens/components/barcode_scanner_sheet.h"
+#include "support/shell_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A cart row as shown: title, detail, amount.
+using CartRow = std::vector<QString>;
+
+class MinimarketSaleScreenTest : public ::testing::Test {
+protected:
+    Product seed(const ProductSeed& product) { return seedProduct(shell.store(), product); }
+
+    MinimarketSalesController& sales() { return shell.registry->get<MinimarketSalesController>(); }
+    MinimarketProductController& products() { return shell.registry->get<MinimarketProductController>(); }
+
+    // Pushes the screen and waits for the catalogue load that follows its first frame.
+    MinimarketSaleScreen* open() {
+        QSignalSpy loaded(&products(), &MinimarketProductController::changed);
+        auto* screen = new MinimarketSaleScreen(shell.window->shell());
+        shell.navigator().push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 2 && !products().isLoading(); }));
+        return screen;
+    }
+
+    QString text(const char* objectName) const { return shell.find<QLabel>(objectName)->text(); }
+    bool visible(const char* objectName) const { return shell.find<QWidget>(objectName)->isVisible(); }
+
+    QListView* productList() const { return shell.find<QListView>("productList"); }
+    ProductListModel* productModel() const { return qobject_cast<ProductListModel*>(productList()->model()); }
+
+    QStringList listedNames() const {
+        QStringList names;
+        for (int row = 0; row < productModel()->rowCount(); ++row) {
+            names << productModel()->productAt(row).name();
+        }
+        return names;
+    }
+
+    void tapProduct(const QString& name) {
+        const int row = static_cast<int>(listedNames().indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString() << " is not listed";
+        const QRect rect = productList()->visualRect(productModel()->index(row));
+        QTest::mouseClick(productList()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCoreApplication::processEvents();
+    }
+
+    void search(const QString& typed) {
+        auto* field = shell.find<QLineEdit>("searchField");
+        field->clear();
+        ShellFixture::type(field, typed);
+    }
+
+    void pressEnterInSearch() {
+        QTest::keyClick(shell.find<QLineEdit>("searchField"), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    template <typename Dialog> Dialog* openDialog() const {
+        auto* dialog = shell.window->findChild<Dialog*>();
+        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    // Types into the open dialog's field and presses "Agregar".
+    template <typename Dialog> void answer(Dialog* dialog, const char* field, const QString& typed) {
+        auto* edit = dialog->template findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        ShellFixture::type(edit, typed);
+        QTest::mouseClick(dialog->template findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<CartRow> cartRows() const {
+        std::vector<CartRow> rows;
+        for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
+            if (row->isVisible()) {
+                rows.push_back({row->findChild<QLabel*>("cartLineTitle")->text(),
+                                row->findChild<QLabel*>("cartLineDetail")->text(),
+                                row->findChild<QLabel*>("cartLineAmount")->text()});
+            }
+        }
+        return rows;
+    }
+
+    void click(const char* objectName) {
+        QTest::mouseClick(shell.find<QAbstractButton>(objectName), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    ShellFixture shell{ShellFixture::Store::onboarded};
+};
+
+TEST_F(MinimarketSaleScreenTest, EmptyCartShowsTheHintZeroTotalsAndADisabledChargeButton) {
+    open();
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Nueva venta");
+    EXPECT_TRUE(visible("emptyCartLabel"));
+    EXPECT_EQ(text("emptyCartLabel"), "Toca productos para agregarlos");
+    EXPECT_TRUE(visible("addAmountButton"));
+    EXPECT_EQ(shell.find<QPushButton>("addAmountButton")->text(), "Agregar monto");
+    EXPECT_EQ(text("exactTotalLabel"), "Total exacto");
+    EXPECT_EQ(text("exactTotalValue"), "$0");
+    EXPECT_FALSE(visible("roundingRow"));
+    EXPECT_EQ(text("chargeTotalLabel"), "Total efectivo");
+    EXPECT_EQ(text("chargeTotalValue"), "$0");
+    auto* charge = shell.find<QPushButton>("chargeButton");
+    EXPECT_EQ(charge->text(), "Cobrar $0");
+    EXPECT_FALSE(charge->isEnabled());
+    EXPECT_TRUE(shell.find<QPushButton>("cashSegment")->isChecked());
+    EXPECT_EQ(shell.find<QPushButton>("cashSegment")->text(), "Efectivo");
+    EXPECT_EQ(shell.find<QPushButton>("cardSegment")->text(), "Tarjeta");
+    EXPECT_EQ(shell.find<QPushButton>("transferSegment")->text(), "Transfer");
+    EXPECT_EQ(shell.find<QLineEdit>("searchField")->placeholderText(), "Buscar nombre o código");
+    EXPECT_EQ(text("receivedLabel"), "Monto recibido (opcional)");
+    // A scanner types into the focused widget: the search field takes the first scan at once.
+    EXPECT_TRUE(shell.find<QLineEdit>("searchField")->hasFocus());
+}
+
+TEST_F(MinimarketSaleScreenTest, TotalsFollowThePaymentMethodAndTheCashRounding) {
+    struct Case {
+        std::int64_t gross;
+        const char* segment;
+        const char* exact;
+        std::optional<QString> rounding;
+        const char* totalLabel;
+        const char* total;
+        bool receivedShown;
+    };
+    const Case cases[] = {
+        {1235, "cashSegment", "$1.235", QStringLiteral("$-5"), "Total efectivo", "$1.230", true},
+        {1235, "cardSegment", "$1.235", std::nullopt, "Total a cobrar", "$1.235", false},
+        {1235, "transferSegment", "$1.235", std::nullopt, "Total a cobrar", "$1.235", false},
+        {1236, "cashSegment", "$1.236", QStringLiteral("+$4"), "Total efectivo", "$1.240", true},
+        {1240, "cashSegment", "$1.240", std::nullopt, "Total efectivo", "$1.240", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.segment) + " " + std::to_string(c.gross));
+        sales().clearCart();
+        seed(ProductSeed(QStringLiteral("Producto %1").arg(c.gross)).price(c.gross));
+        open();
+        tapProduct(QStringLiteral("Producto %1").arg(c.gross));
+        click(c.segment);
+
+        EXPECT_EQ(text("exactTotalValue"), c.exact);
+        EXPECT_EQ(visible("roundingRow"), c.rounding.has_value());
+        if (c.rounding) {
+            EXPECT_EQ(text("roundingLabel"), "Redondeo efectivo");
+            EXPECT_EQ(text("roundingValue"), *c.rounding);
+        }
+        EXPECT_EQ(text("chargeTotalLabel"), c.totalLabel);
+        EXPECT_EQ(text("chargeTotalValue"), c.total);
+        EXPECT_EQ(visible("receivedRow"), c.receivedShown);
+        auto* charge = shell.find<QPushButton>("chargeButton");
+        EXPECT_EQ(charge->text(), QStringLiteral("Cobrar ") + c.total);
+        EXPECT_TRUE(charge->isEnabled());
+        shell.navigator().back();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MinimarketSaleScreenTest, TheReceivedAmountStaysAcrossPaymentMethods) {
+    seed(ProductSeed("Pan").price(1235));
+    open();
+    tapProduct("Pan");
+    ShellFixture::type(shell.find<QLineEdit>("receivedField"), "2000");
+    click("cardSegment");
+    EXPECT_FALSE(visible("receivedRow"));
+    click("cashSegment");
+    EXPECT_TRUE(visible("receivedRow"));
+    EXPECT_EQ(shell.find<QLineEdit>("receivedField")->text(), "2000");
+    EXPECT_EQ(text("roundingValue"), "$-5");
+}
+
+TEST_F(MinimarketSaleScreenTest, ProductRowsShowTypeCodeStockAndPrice) {
+    const Product cheese =
+        seed(ProductSeed("Queso").type(ProductType::weighed).price(8990).stock(1500).code("2001"));
+    const Product bread = seed(ProductSeed("Pan amasado").price(150));
+    EXPECT_EQ(saleProductRowTexts(cheese).detail, "2001 · Stock: 1.500 kg");
+    EXPECT_EQ(saleProductRowTexts(cheese).price, "$8.990");
+    EXPECT_EQ(saleProductRowTexts(bread).detail, "Sin código · Stock: Sin stock");
+    open();
+    EXPECT_EQ(listedNames(), QStringList({"Pan amasado", "Queso"}));
+}
+
+TEST_F(MinimarketSaleScreenTest, KilogramDialogAddsRoundedGramsAndRefusesWhatCannotBePriced) {
+    seed(ProductSeed("Tomate").type(ProductType::weighed).price(2000));
+    open();
+    for (const QString& typed : {QStringLiteral("0,75"), QStringLiteral("0.75")}) {
+        SCOPED_TRACE(typed.toStdString());
+        sales().clearCart();
+        tapProduct("Tomate");
+        auto* dialog = openDialog<KilogramDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitleLabel")->text(), "Cantidad kg: Tomate");
+        EXPECT_EQ(dialog->findChild<QLabel*>("kilogramsFieldLabel")->text(), "Kg");
+        EXPECT_TRUE(dialog->findChild<QLineEdit*>("kilogramsField")->hasFocus());
+        answer(dialog, "kilogramsField", typed);
+        EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
+        ASSERT_EQ(sales().productLines().size(), 1U);
+        EXPECT_EQ(sales().productLines()[0]->quantity(), 750);
+        EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 0.750 kg", "$1.500"}}));
+    }
+
+    sales().clearCart();
+    tapProduct("Tomate");
+    QPointer<KilogramDialog> dialog = openDialog<KilogramDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // 0,0001 kg rounds to no gram: such a line could not be priced.
+    for (const QString& typed : {QStringLiteral("0"), QStringLiteral("-0,5"), QStringLiteral("abc"),
+                                 QStringLiteral(""), QStringLiteral("0,0001"), QStringLiteral("1.000,5")}) {
+        SCOPED_TRACE(typed.toStdString());
+        answer(dialog.data(), "kilogramsField", typed);
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_FALSE(sales().hasLines());
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
+    EXPECT_FALSE(sales().hasLines());
+}
+
+TEST_F(MinimarketSaleScreenTest, FreeAmountDialogAddsATrimmedLabelWithAPositiveAmount) {
+    open();
+    click("addAmountButton");
+    QPointer<CustomAmountDialog> dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitleLabel")->text(), "Agregar monto");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("labelField")->text(), "Varios");
+    EXPECT_TRUE(dialog->findChild<QLineEdit*>("amountField")->hasFocus());
+
+    struct Refused {
+        const char* label;
+        const char* amount;
+    };
+    for (const Refused refused : {Refused{"   ", "1500"}, Refused{"Varios", "0"}, Refused{"Varios", "-5"},
+                                  Refused{"Varios", "1.500"}, Refused{"Varios", ""}}) {
+        SCOPED_TRACE(std::string(refused.label) + "/" + refused.amount);
+        dialog->findChild<QLineEdit*>("labelField")->setText(QString::fromUtf8(refused.label));
+        answer(dialog.data(), "amountField", QString::fromUtf8(refused.amount));
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_FALSE(sales().hasLines());
+    }
+
+    dialog->findChild<QLineEdit*>("labelField")->setText("Varios");
+    answer(dialog.data(), "amountField", "1500");
+    EXPECT_EQ(openDialog<CustomAmountDialog>(), nullptr);
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Varios", "Monto manual", "$1.500"}}));
+    EXPECT_EQ(text("exactTotalValue"), "$1.500");
+
+    // Opened again from the end of the list, a trimmed label goes in as trimmed.
+    click("addAmountButton");
+    dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>("labelField")->setText("  Bolsa  ");
+    answer(dialog.data(), "amountField", " 20 ");
+    ASSERT_EQ(sales().customLines().size(), 2U);
+    EXPECT_EQ(sales().customLines()[1]->label(), "Bolsa");
+    EXPECT_EQ(sales().customLines()[1]->amountPesos(), 20);
+}
+
+TEST_F(MinimarketSaleScreenTest, CartListsProductLinesThenFreeAmountsAndRemovesTheLineTapped) {
+    seed(ProductSeed("Agua").price(700));
+    seed(ProductSeed("Palta").type(ProductType::weighed).price(4000));
+    open();
+    sales().addCustomLine("Recarga", 2000);
+    tapProduct("Agua");
+    tapProduct("Agua");
+    const Product avocado = products().products()[1];
+    sales().addProduct(avocado, 500);
+    sales().addProduct(avocado, 250);
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Agua", "Cant: 2 un.", "$1.400"},
+                                                {"Palta", "Cant: 0.500 kg", "$2.000"},
+                                                {"Palta", "Cant: 0.250 kg", "$1.000"},
+                                                {"Recarga", "Monto manual", "$2.000"}}));
+    EXPECT_FALSE(visible("emptyCartLabel"));
+    EXPECT_TRUE(visible("addAmountButton"));
+
+    // The 500 g line goes; the other weighing of the same product stays.
+    QList<QToolButton*> removeButtons;
+    for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
+        if (row->isVisible()) {
+            removeButtons << row->findChild<QToolButton*>("removeLineButton");
+        }
+    }
+    ASSERT_EQ(removeButtons.size(), 4);
+    QTest::mouseClick(removeButtons[1], Qt::LeftButton);
+    QTest::mouseClick(removeButtons[2], Qt::LeftButton); // now the custom line's row
+    EXPECT_EQ(cartRows(), std::vector<CartRow>(
+                              {{"Agua", "Cant: 2 un.", "$1.400"}, {"Palta", "Cant: 0.250 kg", "$1.000"}}));
+    EXPECT_EQ(text("exactTotalValue"), "$2.400");
+
+    QTest::mouseClick(shell.find<QToolButton>("clearCartButton"), Qt::LeftButton);
+    EXPECT_FALSE(sales().hasLines());
+    EXPECT_TRUE(cartRows().empty());
+    EXPECT_TRUE(visible("emptyCartLabel"));
+    EXPECT_FALSE(shell.find<QPushButton>("chargeButton")->isEnabled());
+}
+
+TEST_F(MinimarketSaleScreenTest, SearchIgnoresCapitalsAndLooksInNamesAndCodes) {
+    seed(ProductSeed("Leche Entera").code("7801"));
+    seed(ProductSeed("leche descremada"));
+    seed(ProductSeed("Yogur").code("LECHE-YOG"));
+    seed(ProductSeed("Pan"));
+    open();
+    search("  LECHE ");
+    EXPECT_EQ(listedNames(), QStringList({"leche descremada", "Leche Entera", "Yogur"}));
+    EXPECT_TRUE(productList()->isVisible());
+    search("780");
+    EXPECT_EQ(listedNames(), QStringList({"Leche Entera"}));
+    search("queso");
+    EXPECT_TRUE(listedNames().isEmpty());
+    EXPECT_TRUE(visible("noMatchesLabel"));
+    EXPECT_EQ(text("noMatchesLabel"), "Sin coincidencias.");
+    search("");
+    EXPECT_EQ(listedNames().size(), 4);
+}
+
+TEST_F(MinimarketSaleScreenTest, EnterTakesTheSearchTextAsAScannedCode) {
+    seed(ProductSeed("Leche").code("7801").price(990));
+    seed(ProductSeed("Jamón").code("2002").type(ProductType::weighed).price(10000));
+    open();
+    auto* field = shell.find<QLineEdit>("searchField");
+
+    // A standard product goes in at once and the field is ready for the next scan.
+    ShellFixture::type(field, " 7801 ");
+    pressEnterInSearch();
+    pressEnterInSearch(); // an empty field adds nothing
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 1);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(listedNames().size(), 2);
+    EXPECT_FALSE(shell.notices().isShowing());
+
+    // A weighed product asks its weight first.
+    ShellFixture::type(field, "2002");
+    pressEnterInSearch();
+    EXPECT_TRUE(field->text().isEmpty());
+    auto* dialog = openDialog<KilogramDialog>();
+    ASSERT_NE(dialog, nullptr);
+    answer(dialog, "kilogramsField", "0,25");
+    ASSERT_EQ(sales().productLines().size(), 2U);
+    EXPECT_EQ(sales().productLines()[1]->quantity(), 250);
+
+    // Codes are exact: neither a part of one nor another case finds the product.
+    for (const QString& missing : {QStringLiteral("780"), QStringLiteral("99999")}) {
+        field->clear();
+        ShellFixture::type(field, missing);
+        pressEnterInSearch();
+        EXPECT_EQ(field->text(), missing);
+        EXPECT_TRUE(shell.notices().isShowing());
+        EXPECT_EQ(shell.notices().text(),
+                  QStringLiteral("Código ") + missing + QStringLiteral(" no encontrado."));
+    }
+    EXPECT_TRUE(listedNames().isEmpty());
+    EXPECT_TRUE(visible("noMatchesLabel"));
+    EXPECT_EQ(sales().productLines().size(), 2U);
+}
+
+TEST_F(MinimarketSaleScreenTest, ScannerButtonShowsTheSheetAndAddsNothing) {
+    seed(ProductSeed("Leche").code("7801"));
+    open();
+    auto* scan = shell.window->findChild<QAction*>("scanButton");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->toolTip(), "Escanear código");
+    scan->trigger();
+    auto* sheet = openDialog<BarcodeScannerSheet>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("acceptButton"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_FALSE(sales().hasLines());
+    EXPECT_FALSE(shell.notices().isShowing());
+    EXPECT_TRUE(shell.find<QLineEdit>("searchField")->text().isEmpty());
+}
+
+TEST_F(MinimarketSaleScreenTest, AFailedChargeSaysWhyAndKeepsTheCartAndTheScreen) {
+    seed(ProductSeed("Arroz").price(1000).stock(1));
+    auto* screen = open();
+    tapProduct("Arroz");
+    tapProduct("Arroz");
+
+    // While the charge is under way the button cannot start another one.
+    std::vector<bool> enabledWhileCharging;
+    auto* charge = shell.find<QPushButton>("chargeButton");
+    const auto watch = QObject::connect(&sales(), &MinimarketSalesController::changed,
+                                        [&] { enabledWhileCharging.push_back(charge->isEnabled()); });
+    click("chargeButton");
+    QObject::disconnect(watch);
+
+    EXPECT_EQ(enabledWhileCharging, std::vector<bool>({false}));
+    ASSERT_TRUE(sales().errorMessage().has_value());
+    EXPECT_EQ(*sales().errorMessage(), "InsufficientStockException");
+    EXPECT_TRUE(shell.notices().isShowing());
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_EQ(shell.notices().text(), *sales().errorMessage());
+    EXPECT_EQ(shell.current(), screen);
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 2);
+    EXPECT_TRUE(charge->isEnabled());
+    EXPECT_EQ(storedStock(shell.store(), products().products()[0].id()), 1);
+}
+
+TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenThousandWithADotCountsAsNone) {
+    const Product rice = seed(ProductSeed("Arroz").price(1236).stock(5));
+    open();
+    tapProduct("Arroz");
+    tapProduct("Arroz");
+    auto* received = shell.find<QLineEdit>("receivedField");
+
+    ShellFixture::type(received, "2000");
+    click("chargeButton");
+    EXPECT_EQ(shell.notices().text(), "InsufficientCashReceivedException");
+    EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    EXPECT_TRUE(sales().hasLines());
+
+    received->clear();
+    ShellFixture::type(received, "10.000");
+    click("chargeButton");
+    QTest::qWait(0);
+
+    EXPECT_EQ(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    EXPECT_TRUE(shell.notices().isShowing());
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
+    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_FALSE(sales().hasLines());
+    ASSERT_FALSE(sales().sales().empty());
+    const Sale& sale = sales().sales().front();
+    EXPECT_EQ(sale.paymentMethod(), PaymentMethod::cash);
+    EXPECT_EQ(sale.grossTotalPesos(), 2472);
+    EXPECT_EQ(sale.cashTotalPesos(), 2470);
+    EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
+    // The catalogue was reloaded before the screen closed.
+    ASSERT_EQ(products().products().size(), 1U);
+    EXPECT_EQ(products().products()[0].id(), rice.id());
+    EXPECT_EQ(products().products()[0].stockOnHand(), 3);
+}
+
+TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
+    seed(ProductSeed("Aceite").price(2990).stock(3));
+    open();
+    tapProduct("Aceite");
+    ShellFixture::type(shell.find<QLineEdit>("receivedField"), "100");
+    click("cardSegment");
+    EXPECT_EQ(shell.find<QPushButton>("chargeButton")->text(), "Cobrar $2.990");
+    click("chargeButton");
+    QTest::qWait(0);
+    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    ASSERT_FALSE(sales().sales().empty());
+    EXPECT_EQ(sales().sales().front().paymentMethod(), PaymentMethod::card);
+    EXPECT_EQ(sales().sales().front().cashReceivedPesos(), std::nullopt);
+    EXPECT_EQ(products().products()[0].stockOnHand(), 2);
+}
+
+TEST_F(MinimarketSaleScreenTest, TheCartOutlivesTheScreen) {
+    seed(ProductSeed("Agua").price(700));
+    open();
+    tapProduct("Agua");
+    shell.navigator().back();
+    QTest::qWait(0);
+    open();
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Agua", "Cant: 1 un.", "$700"}}));
+    EXPECT_TRUE(shell.find<QPushButton>("cashSegment")->isChecked());
+}
+
+} // namespace
