@@ -6,7 +6,9 @@
 #include "app/theme.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
+#include "minimarket/presentation/screens/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
+#include "minimarket/presentation/screens/minimarket_sales_list_screen.h"
 #include "screens/components/menu_card.h"
 #include "screens/settings_page.h"
 
@@ -40,10 +42,12 @@ const std::vector<Card>& cards() {
          &makeScreen<MinimarketProductListScreen>},
         {QStringLiteral("Nueva Venta"), "newSaleCard", "monetization_on", QColor(0xff, 0x98, 0x00),
          &makeScreen<MinimarketSaleScreen>},
-        {QStringLiteral("Ventas"), "salesCard", "shopping_cart", QColor(0x4c, 0xaf, 0x50), nullptr},
+        {QStringLiteral("Ventas"), "salesCard", "shopping_cart", QColor(0x4c, 0xaf, 0x50),
+         &makeScreen<MinimarketSalesListScreen>},
         {QStringLiteral("Por reponer"), "replenishmentCard", "notification_important",
          QColor(0xff, 0x52, 0x52), &makeScreen<MinimarketReplenishmentScreen>},
-        {QStringLiteral("Reportes"), "reportsCard", "timeline", QColor(0x9c, 0x27, 0xb0), nullptr},
+        {QStringLiteral("Reportes"), "reportsCard", "timeline", QColor(0x9c, 0x27, 0xb0),
+         &makeScreen<MinimarketReportsScreen>},
         {QStringLiteral("Ajustes"), "settingsCard", "tune", QColor(0x60, 0x7d, 0x8b),
          &makeScreen<SettingsPage>},
     };

@@ -72,27 +72,31 @@ TEST(MainMenuPage, ThreeColumnsAboveSixHundredPixelsTwoAtSixHundredAndBelow) {
     }
 }
 
-TEST(MainMenuPage, EveryCardAndTheBellSayWhatTheyOpen) {
+TEST(MainMenuPage, EveryCardAndTheBellOpenTheirScreenAndSaySo) {
     struct Case {
         const char* button;
         const char* notice;
+        const char* screenTitle;
     };
     const Case cases[] = {
-        {"inventoryCard", "Abriendo Inventario..."},
-        {"newSaleCard", "Abriendo Nueva Venta..."},
-        {"salesCard", "Abriendo Ventas..."},
-        {"replenishmentCard", "Abriendo Por reponer..."},
-        {"reportsCard", "Abriendo Reportes..."},
-        {"settingsCard", "Abriendo Ajustes..."},
-        {"replenishmentButton", "Abriendo Por reponer..."},
+        {"inventoryCard", "Abriendo Inventario...", "Inventario"},
+        {"newSaleCard", "Abriendo Nueva Venta...", "Nueva venta"},
+        {"salesCard", "Abriendo Ventas...", "Ventas"},
+        {"replenishmentCard", "Abriendo Por reponer...", "Productos por reponer"},
+        {"reportsCard", "Abriendo Reportes...", "Reportes"},
+        {"settingsCard", "Abriendo Ajustes...", "Configuración"},
+        {"replenishmentButton", "Abriendo Por reponer...", "Productos por reponer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ShellFixture shell(ShellFixture::Store::onboarded);
+        Screen* menu = shell.current();
         QTest::mouseClick(shell.find<QAbstractButton>(c.button), Qt::LeftButton);
         EXPECT_TRUE(shell.notices().isShowing());
         EXPECT_EQ(shell.notices().text(), c.notice);
         EXPECT_EQ(shell.notices().kind(), NoticeKind::neutral);
+        ASSERT_NE(shell.current(), menu);
+        EXPECT_EQ(shell.current()->title(), c.screenTitle);
     }
 }
 

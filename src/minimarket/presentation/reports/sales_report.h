@@ -1,0 +1,44 @@
+#pragma once
+
+#include "minimarket/domain/entities.h"
+
+#include <QDate>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What a sale brought in: its cash total when it has one (cash sales), otherwise its gross total.
+std::int64_t chargedPesos(const Sale& sale);
+
+// The part of a gross amount that is not IVA (19 %): gross / 1.19 to the nearest peso, halves away from
+// zero, worked out exactly in integers.
+std::int64_t netOfGross(std::int64_t grossPesos);
+
+// The takings of a group of sales, in whole pesos. Charged is always gross plus rounding.
+struct ReportFigures {
+    int count = 0;
+    std::int64_t charged = 0;
+    std::int64_t gross = 0;
+    std::int64_t rounding = 0;
+
+    void add(const Sale& sale);
+    // Worked out once on the group's gross sum, never per sale.
+    std::int64_t net() const { return netOfGross(gross); }
+    std::int64_t tax() const { return gross - net(); }
+};
+
+// The figures of every one of the sales.
+ReportFigures reportFigures(const std::vector<Sale>& sales);
+
+enum class ReportPeriod { day, month };
+
+// The sales of one local day, or of one local month (keyed by its first day).
+struct ReportGroup {
+    QDate key;
+    std::vector<std::size_t> saleIndexes; // positions in the grouped list, in the list's order
+    ReportFigures figures;
+};
+
+// Groups the sales that are not cancelled by the local day or month of their time, latest group first.
+// Within a group the sales keep the order of the list (the sales model's: newest first).
+std::vector<ReportGroup> groupSales(const std::vector<Sale>& sales, ReportPeriod period);

@@ -1,0 +1,45 @@
+#include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
+
+#include "app/theme.h"
+#include "minimarket/presentation/reports/report_dates.h"
+#include "minimarket/presentation/screens/report_detail_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// One month's figures, from the sales handed over when it was opened. Its sales are listed by day in the
+// daily report, not here.
+class MinimarketMonthlyReportDetailScreen : public Screen {
+public:
+    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month, const std::vector<Sale>& sales)
+        : Screen(shell) {
+        setObjectName(QStringLiteral("monthlyReportDetailScreen"));
+        setTitle(monthlyReportDetailTitle(month));
+        QVBoxLayout* column = addReportDetailPage(
+            this, reportFigures(sales),
+            QStringLiteral("RESUMEN MENSUAL (") + QString::number(sales.size()) + QStringLiteral(" VENTAS)"));
+        auto* note = new QLabel(
+            QStringLiteral("Nota: El detalle por venta individual se encuentra en el Reporte Diario."));
+        note->setObjectName(QStringLiteral("monthlyNoteLabel"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        theme::setTextStyle(note, theme::TextStyle::bodyMuted);
+        column->addWidget(note);
+        column->addSpacing(24);
+        column->addStretch(1);
+    }
+};
+
+} // namespace
+
+MinimarketMonthlyReportsScreen::MinimarketMonthlyReportsScreen(Shell shell, QWidget* parent)
+    : ReportListScreen(shell, ReportPeriod::month, &monthlyReportTitle, parent) {
+    setObjectName(QStringLiteral("minimarketMonthlyReportsScreen"));
+    setTitle(QStringLiteral("Reporte Mensual"));
+}
+
+Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key, std::vector<Sale> sales) {
+    return new MinimarketMonthlyReportDetailScreen(shell(), key, sales);
+}

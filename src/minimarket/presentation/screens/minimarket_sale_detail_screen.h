@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/screen.h"
+#include "minimarket/domain/entities.h"
+
+#include <QCoro/QCoroTask>
+
+// One stored sale as it was handed over: its time, payment, totals and lines, and for a sale that is not
+// cancelled the button that cancels it. The screen never reads the store again; after a cancellation it
+// closes instead of updating itself.
+class MinimarketSaleDetailScreen : public Screen {
+    Q_OBJECT
+
+public:
+    MinimarketSaleDetailScreen(Shell shell, Sale sale, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> _cancelSale();
+
+    Sale _sale;
+};

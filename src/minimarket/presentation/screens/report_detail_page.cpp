@@ -1,0 +1,123 @@
+#include "minimarket/presentation/screens/report_detail_page.h"
+
+#include "app/icons.h"
+#include "app/theme.h"
+#include "minimarket/presentation/formatters/formatters.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rgba(const QColor& color, double alpha) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha, 0, 'f', 2);
+}
+
+QFrame* namedCard(const char* objectName, QFrame* card) {
+    card->setObjectName(QString::fromLatin1(objectName));
+    return card;
+}
+
+} // namespace
+
+QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_view icon,
+                         const QString& label, bool isCompact) {
+    auto* card = new QFrame();
+    card->setProperty("summaryCard", true);
+    card->setStyleSheet(QStringLiteral("QFrame[summaryCard=\"true\"] { background: %1; border: 1px solid %2;"
+                                       " border-radius: 16px; }")
+                            .arg(rgba(color, 0.08), rgba(color, 0.25)));
+
+    auto* labelText = new QLabel(label);
+    labelText->setObjectName(QStringLiteral("summaryLabel"));
+    labelText->setTextFormat(Qt::PlainText);
+    labelText->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: 500; color: %2; }")
+                                 .arg(isCompact ? 13 : 15)
+                                 .arg(theme::colors().onSurfaceVariant.name()));
+    auto* valueText = new QLabel(value);
+    valueText->setObjectName(QStringLiteral("summaryValue"));
+    valueText->setTextFormat(Qt::PlainText);
+    valueText->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: 700; color: %2; }")
+                                 .arg(isCompact ? 18 : 30)
+                                 .arg(color.darker(135).name()));
+
+    auto* heading = new QHBoxLayout();
+    heading->setSpacing(8);
+    heading->addWidget(icons::label(icon, isCompact ? 20 : 28, color));
+    heading->addWidget(labelText, 1);
+
+    auto* column = new QVBoxLayout(card);
+    const int padding = isCompact ? 14 : 20;
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(isCompact ? 6 : 10);
+    column->addLayout(heading);
+    column->addWidget(valueText);
+    return card;
+}
+
+QVBoxLayout* addReportDetailPage(QWidget* screen, const ReportFigures& figures, const QString& heading) {
+    const auto pair = [](QFrame* left, QFrame* right) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(12);
+        row->addWidget(left, 1);
+        row->addWidget(right, 1);
+        return row;
+    };
+
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("reportDetailContent"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 8, 16, 0);
+    column->setSpacing(12);
+    column->addWidget(
+        namedCard("chargedCard", buildSummaryCard(formatClp(figures.charged), QColor(0x2e, 0x7d, 0x32),
+                                                  "payments", QStringLiteral("Total Cobrado"))));
+    column->addLayout(
+        pair(namedCard("grossCard", buildSummaryCard(formatClp(figures.gross), QColor(0x15, 0x65, 0xc0),
+                                                     "point_of_sale", QStringLiteral("Ventas brutas"), true)),
+             namedCard("roundingCard", buildSummaryCard(formatClp(figures.rounding), QColor(0xef, 0x6c, 0x00),
+                                                        "tune", QStringLiteral("Redondeo"), true))));
+    column->addLayout(
+        pair(namedCard("netCard", buildSummaryCard(formatClp(figures.net()), QColor(0x00, 0x83, 0x8f),
+                                                   "account_balance", QStringLiteral("Neto"), true)),
+             namedCard("taxCard", buildSummaryCard(formatClp(figures.tax()), QColor(0x8e, 0x24, 0xaa),
+                                                   "receipt_long", QStringLiteral("IVA (19%)"), true))));
+
+    column->addSpacing(8);
+    auto* divider = new QFrame();
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }")
+                               .arg(theme::colors().outlineVariant.name()));
+    column->addWidget(divider);
+
+    auto* headingText = new QLabel(heading);
+    headingText->setObjectName(QStringLiteral("reportDetailHeading"));
+    headingText->setTextFormat(Qt::PlainText);
+    QFont headingFont = headingText->font();
+    headingFont.setPixelSize(13);
+    headingFont.setWeight(QFont::Bold);
+    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    headingText->setFont(headingFont);
+    headingText->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(theme::colors().onSurfaceVariant.name()));
+    column->addWidget(headingText);
+
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("reportDetailScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return column;
+}

@@ -1,0 +1,116 @@
+#include "minimarket/presentation/screens/report_group_model.h"
+
+#include "app/theme.h"
+#include "minimarket/presentation/formatters/formatters.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <utility>
+
+ReportGroupModel::ReportGroupModel(TitleOf titleOf, QObject* parent)
+    : QAbstractListModel(parent)
+    , _titleOf(titleOf) {}
+
+void ReportGroupModel::setGroups(std::vector<ReportGroup> groups) {
+    beginResetModel();
+    _groups = std::move(groups);
+    endResetModel();
+}
+
+const ReportGroup& ReportGroupModel::groupAt(int row) const {
+    return _groups.at(static_cast<std::size_t>(row));
+}
+
+int ReportGroupModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_groups.size());
+}
+
+QVariant ReportGroupModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const ReportGroup& group = groupAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return _titleOf(group.key);
+    case SubtitleRole:
+        return QString::number(group.figures.count) + QStringLiteral(" ventas finalizadas");
+    case TrailingRole:
+        return formatClp(group.figures.charged);
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+constexpr int outerMarginX = 16;
+constexpr int outerMarginY = 5;
+constexpr int innerPadding = 16;
+
+QFont textFont(int pixelSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+ReportRowDelegate::ReportRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _titleFont(textFont(15, QFont::Bold))
+    , _subtitleFont(textFont(13, QFont::Normal))
+    , _trailingFont(textFont(19, QFont::Bold)) {}
+
+void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const theme::ColorScheme& c = theme::colors();
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString subtitle = index.data(ReportGroupModel::SubtitleRole).toString();
+    const QString trailing = index.data(ReportGroupModel::TrailingRole).toString();
+    const QRect card = option.rect.adjusted(outerMarginX, outerMarginY, -outerMarginX, -outerMarginY);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    QColor fill = c.surfaceContainer;
+    if (option.state & QStyle::State_MouseOver) {
+        fill = fill.darker(104);
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter->fillPath(path, fill);
+    painter->setPen(QPen(c.outlineVariant, 1));
+    painter->drawPath(path);
+
+    const QFontMetrics trailingMetrics(_trailingFont);
+    const int trailingWidth = trailingMetrics.horizontalAdvance(trailing);
+    const QRect trailingRect(card.right() - innerPadding - trailingWidth + 1, card.top(), trailingWidth,
+                             card.height());
+    painter->setFont(_trailingFont);
+    painter->setPen(c.primary);
+    painter->drawText(trailingRect, Qt::AlignVCenter | Qt::AlignRight, trailing);
+
+    const int textLeft = card.left() + innerPadding;
+    const int textWidth = qMax(0, trailingRect.left() - 16 - textLeft);
+    const QFontMetrics titleMetrics(_titleFont);
+    const QFontMetrics subtitleMetrics(_subtitleFont);
+    const int textHeight = titleMetrics.height() + 4 + subtitleMetrics.height();
+    const int top = card.top() + (card.height() - textHeight) / 2;
+    painter->setFont(_titleFont);
+    painter->setPen(c.onSurface);
+    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
+    painter->setFont(_subtitleFont);
+    painter->setPen(c.onSurfaceVariant);
+    painter->drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, subtitleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      subtitleMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+    painter->restore();
+}
+
+QSize ReportRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width() > 0 ? option.rect.width() : 320, rowHeight};
+}

@@ -1,0 +1,77 @@
+#include "minimarket/presentation/screens/report_list_screen.h"
+
+#include "app/navigator.h"
+#include "app/registry.h"
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/screens/list_screen_body.h"
+#include "minimarket/presentation/screens/report_group_model.h"
+
+#include <QListView>
+#include <QVBoxLayout>
+
+ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*titleOf)(QDate key),
+                                   QWidget* parent)
+    : Screen(shell, parent)
+    , _sales(registry().get<MinimarketSalesController>())
+    , _period(period) {
+    _groupModel = new ReportGroupModel(titleOf, this);
+    _listView = new QListView();
+    _listView->setObjectName(QStringLiteral("reportList"));
+    _listView->setModel(_groupModel);
+    _listView->setItemDelegate(new ReportRowDelegate(_listView));
+    _listView->setUniformItemSizes(true);
+    _listView->setSelectionMode(QAbstractItemView::NoSelection);
+    _listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _listView->setFrameShape(QFrame::NoFrame);
+    _listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _listView->setMouseTracking(true);
+    _listView->viewport()->setAttribute(Qt::WA_Hover);
+    _listView->viewport()->setCursor(Qt::PointingHandCursor);
+    _listView->setStyleSheet(
+        QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 16px; }"));
+    connect(_listView, &QListView::clicked, this, &ReportListScreen::_open);
+
+    _body = new ListScreenBody(_listView);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_body);
+
+    connect(&_sales, &MinimarketSalesController::changed, this, &ReportListScreen::_rebuild);
+    _rebuild();
+}
+
+void ReportListScreen::firstFrameShown() {
+    // Started, not awaited: the list follows the model's notifications.
+    _sales.loadSales();
+}
+
+void ReportListScreen::_rebuild() {
+    if (_sales.isLoading()) {
+        _body->showLoading();
+        return;
+    }
+    if (const auto& error = _sales.errorMessage()) {
+        _groupModel->setGroups({});
+        _body->showMessage(QStringLiteral("Error: ") + *error);
+        return;
+    }
+    _groupModel->setGroups(groupSales(_sales.sales(), _period));
+    if (_groupModel->rowCount() == 0) {
+        _body->showMessage(QStringLiteral("No hay ventas para generar reportes."));
+    } else {
+        _body->showContent();
+    }
+}
+
+void ReportListScreen::_open(const QModelIndex& index) {
+    const ReportGroup& group = _groupModel->groupAt(index.row());
+    const std::vector<Sale>& all = _sales.sales();
+    std::vector<Sale> sales;
+    sales.reserve(group.saleIndexes.size());
+    for (const std::size_t position : group.saleIndexes) {
+        sales.push_back(all[position]);
+    }
+    // Nothing waits for the detail: it shows what it was handed and the list follows the model anyway.
+    navigator().push(detailScreen(group.key, std::move(sales)));
+}
