@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         auto store = SqliteMinimarketDatabase::open(path);
-        store->completeMinimarketOnboarding(QStringLiteral("Minimarket Don Pepe"));
-        fillDemoData(*store, products, sales);
+        fillDemoShop(*store, products, sales);
         std::printf("%s: %d products, %d sales of three lines, written in %.1f s\n", argv[1], products, sales,
                     static_cast<double>(timer.elapsed()) / 1000.0);
         return 0;

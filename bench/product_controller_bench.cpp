@@ -6,24 +6,18 @@
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "support/bench_main.h"
 #include "support/demo_data.h"
+#include "support/timing.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 void check(sqlite3* connection, int resultCode, int expected = SQLITE_OK) {
     if (resultCode != expected) {
@@ -93,8 +87,7 @@ private:
 void Load(benchmark::State& state) {
     QTemporaryDir dir;
     auto db = SqliteMinimarketDatabase::open(dir.filePath(QStringLiteral("brenlo_minimarket.db")));
-    db->completeMinimarketOnboarding(QStringLiteral("Minimarket Don Pepe"));
-    fillDemoData(*db, static_cast<int>(state.range(0)), 0);
+    fillDemoShop(*db, static_cast<int>(state.range(0)), 0);
     MinimarketProductController controller(*db);
     BareLoad bare(*db);
 
@@ -125,13 +118,5 @@ void Load(benchmark::State& state) {
 BENCHMARK(Load)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The models' waits run a Qt event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

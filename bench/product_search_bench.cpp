@@ -11,29 +11,21 @@
 #include "app/brenlovan_app.h"
 #include "app/navigator.h"
 #include "app/registry.h"
-#include "app/startup.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
-#include "support/demo_data.h"
+#include "support/bench_main.h"
+#include "support/demo_registry.h"
+#include "support/timing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int catalogueSize = 20000;
 
@@ -43,21 +35,11 @@ const std::vector<QString>& keystrokes() {
 }
 
 // The demo store, made once per run.
-struct DemoShop {
-    DemoShop() {
-        std::ostringstream errors;
-        registry = openStoreAndBuildRegistry(folder.path(), errors);
-        if (!registry) {
-            throw std::runtime_error("Cannot open the demo store: " + errors.str());
-        }
-        auto& store = registry->get<SqliteMinimarketDatabase>();
-        store.completeMinimarketOnboarding(QStringLiteral("Demo"));
-        fillDemoData(store, catalogueSize, 0);
-        products = store.products()->listActive();
-    }
+struct DemoShop : DemoRegistry {
+    DemoShop()
+        : DemoRegistry(catalogueSize, 0)
+        , products(store().products()->listActive()) {}
 
-    QTemporaryDir folder;
-    std::unique_ptr<Registry> registry;
     std::vector<Product> products;
 };
 
@@ -102,9 +84,9 @@ void Filter(benchmark::State& state) {
             state.SkipWithError("the model and the bare scan disagree");
             break;
         }
-        modelSeconds += std::chrono::duration<double>(filtered - start).count();
-        bareSeconds += std::chrono::duration<double>(bare - filtered).count();
-        state.SetIterationTime(std::chrono::duration<double>(filtered - start).count());
+        modelSeconds += secondsBetween(start, filtered);
+        bareSeconds += secondsBetween(filtered, bare);
+        state.SetIterationTime(secondsBetween(start, filtered));
     }
     state.counters["bare_ms"] =
         benchmark::Counter(bareSeconds * 1e3 / static_cast<double>(state.iterations()));
@@ -138,7 +120,7 @@ void Keystroke(benchmark::State& state) {
         // The view lays its rows out on a zero timer; then the viewport is painted at once.
         QApplication::processEvents();
         list->viewport()->repaint();
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        const double seconds = secondsBetween(start, SteadyClock::now());
         worstSeconds = std::max(worstSeconds, seconds);
         state.SetIterationTime(seconds);
     }
@@ -149,14 +131,5 @@ BENCHMARK(Keystroke)->Name("Keystroke/20000")->UseManualTime()->Unit(benchmark::
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

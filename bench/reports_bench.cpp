@@ -14,49 +14,32 @@
 #include "app/brenlovan_app.h"
 #include "app/navigator.h"
 #include "app/registry.h"
-#include "app/startup.h"
-#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
-#include "support/demo_data.h"
+#include "support/bench_main.h"
+#include "support/demo_registry.h"
+#include "support/timing.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QEvent>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 constexpr int demoProducts = 80;
 constexpr double budgetMs = 50.0;
 
 // A registry over a demo store of that many sales, with the sales model loaded; the window is made
 // when a benchmark first needs it.
-struct Shop {
-    explicit Shop(int sales) {
-        std::ostringstream errors;
-        registry = openStoreAndBuildRegistry(dir.path(), errors);
-        if (!registry) {
-            throw std::runtime_error("Cannot open the benchmark store: " + errors.str());
-        }
-        auto& store = registry->get<SqliteMinimarketDatabase>();
-        store.completeMinimarketOnboarding(QStringLiteral("Almacén Benchmark"));
-        fillDemoData(store, demoProducts, sales);
+struct Shop : DemoRegistry {
+    explicit Shop(int sales)
+        : DemoRegistry(demoProducts, sales) {
         QCoro::waitFor(model().loadSales());
         if (model().sales().size() != static_cast<std::size_t>(sales)) {
             throw std::runtime_error("The sales model did not load the demo sales");
@@ -76,8 +59,6 @@ struct Shop {
         return *window;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Registry> registry;
     std::unique_ptr<BrenlovanApp> window;
 };
 
@@ -145,32 +126,6 @@ void GroupByMonth(benchmark::State& state) {
     groupBy(state, ReportPeriod::month);
 }
 
-// Sees the window's update request go by: the frame that paints what changed.
-class FrameWatcher : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest) {
-            updated = true;
-        }
-        return false;
-    }
-
-    bool updated = false;
-};
-
-void nextFrame(QWidget& window) {
-    FrameWatcher watcher;
-    window.installEventFilter(&watcher);
-    const auto giveUp = SteadyClock::now() + std::chrono::milliseconds(500);
-    while (!watcher.updated && SteadyClock::now() < giveUp) {
-        QCoreApplication::processEvents();
-    }
-    window.removeEventFilter(&watcher);
-    if (!watcher.updated) {
-        throw std::runtime_error("No frame was drawn after the rebuild");
-    }
-}
-
 void DailyListRebuild(benchmark::State& state) {
     Shop& shop = shopWith(static_cast<int>(state.range(0)));
     BrenlovanApp& window = shop.shownWindow();
@@ -205,17 +160,7 @@ BENCHMARK(DailyListRebuild)->Arg(100000)->UseManualTime()->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Local days in a zone with clock changes, as the shop has them.
     setenv("TZ", "America/Santiago", 1);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shops.clear();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { shops.clear(); });
 }

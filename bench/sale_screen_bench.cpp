@@ -17,75 +17,30 @@
 #include "app/brenlovan_app.h"
 #include "app/navigator.h"
 #include "app/registry.h"
-#include "app/startup.h"
-#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
-#include "support/demo_data.h"
+#include "support/bench_main.h"
+#include "support/demo_registry.h"
+#include "support/timing.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEvent>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
 constexpr int demoProducts = 80;
 constexpr double frameBudgetMs = 16.0;
 
-// Sees the top-level widget's update request go by: the frame that paints what changed.
-class FrameWatcher : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest) {
-            updated = true;
-        }
-        return false;
-    }
-
-    bool updated = false;
-};
-
-// Runs the event loop until the next frame was painted.
-void nextFrame(QWidget& window) {
-    FrameWatcher watcher;
-    window.installEventFilter(&watcher);
-    const auto giveUp = SteadyClock::now() + std::chrono::milliseconds(500);
-    while (!watcher.updated && SteadyClock::now() < giveUp) {
-        QCoreApplication::processEvents();
-    }
-    window.removeEventFilter(&watcher);
-    if (!watcher.updated) {
-        throw std::runtime_error("No frame was drawn after the tap");
-    }
-}
-
 // The program's window showing the counter over a demo store, made once per run.
-struct Counter {
-    Counter() {
-        std::ostringstream errors;
-        registry = openStoreAndBuildRegistry(dir.path(), errors);
-        if (!registry) {
-            throw std::runtime_error("Cannot open the benchmark store: " + errors.str());
-        }
-        auto& store = registry->get<SqliteMinimarketDatabase>();
-        store.completeMinimarketOnboarding(QStringLiteral("Almacén Benchmark"));
-        fillDemoData(store, demoProducts, 0);
+struct Counter : DemoRegistry {
+    Counter()
+        : DemoRegistry(demoProducts, 0) {
         QCoro::waitFor(registry->get<MinimarketProductController>().load());
         for (const Product& product : registry->get<MinimarketProductController>().products()) {
             (product.type() == ProductType::weighed ? weighed : standard).push_back(product);
@@ -130,8 +85,6 @@ struct Counter {
         window->repaint();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Registry> registry;
     std::unique_ptr<BrenlovanApp> window;
     std::vector<Product> standard;
     std::vector<Product> weighed;
@@ -228,15 +181,5 @@ BENCHMARK(AddNewLineOnFreshScreen)
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    instance.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { instance.reset(); });
 }

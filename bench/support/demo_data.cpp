@@ -295,3 +295,8 @@ private:
 void fillDemoData(SqliteMinimarketDatabase& store, int products, int sales, std::uint32_t seed) {
     DemoData(products, sales, seed).write(store);
 }
+
+void fillDemoShop(SqliteMinimarketDatabase& store, int products, int sales) {
+    store.completeMinimarketOnboarding(QStringLiteral("Minimarket Don Pepe"));
+    fillDemoData(store, products, sales);
+}

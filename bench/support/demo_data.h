@@ -9,3 +9,6 @@ class SqliteMinimarketDatabase;
 // years before now, with the stock movements they cause. Everything goes through the store's own
 // repositories in one unit of work. The same seed gives the same catalogue and sales.
 void fillDemoData(SqliteMinimarketDatabase& store, int products, int sales, std::uint32_t seed = 2024);
+
+// Onboards the shop as "Minimarket Don Pepe" and fills it as fillDemoData does.
+void fillDemoShop(SqliteMinimarketDatabase& store, int products, int sales);

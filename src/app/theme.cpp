@@ -93,6 +93,10 @@ QColor tone(double hue, double chroma, double lightness) {
     return color;
 }
 
+} // namespace
+
+namespace theme {
+
 QString rgba(const QColor& color, double alpha) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(color.red())
@@ -100,10 +104,6 @@ QString rgba(const QColor& color, double alpha) {
         .arg(color.blue())
         .arg(alpha, 0, 'f', 2);
 }
-
-} // namespace
-
-namespace theme {
 
 QColor ColorScheme::disabledContent() const {
     QColor color = onSurface;

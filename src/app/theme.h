@@ -32,6 +32,9 @@ struct ColorScheme {
     QColor disabledContent() const;
 };
 
+// The colour at the given opacity as style-sheet text, "rgba(r, g, b, a)".
+QString rgba(const QColor& color, double alpha);
+
 // The toolkit's standard green, from which every colour of the program is derived.
 inline const QColor seedGreen{0x4c, 0xaf, 0x50};
 

@@ -9,22 +9,17 @@
 #include "minimarket/presentation/screens/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 #include "minimarket/presentation/screens/minimarket_sales_list_screen.h"
+#include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
+#include "screens/components/scrolled_page.h"
 #include "screens/settings_page.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
-#include <cmath>
 #include <vector>
 
 namespace {
-
-template <typename S> Screen* open(Shell shell) {
-    return new S(shell);
-}
 
 struct Card {
     QString title;
@@ -54,60 +49,8 @@ const std::vector<Card>& cards() {
     return all;
 }
 
-constexpr int spacing = 12;
-constexpr double widthToHeight = 1.1;
-constexpr int narrowWindowWidth = 600;
-
-// Lays its cards out in rows, each card 1.1 times as wide as high; the number of columns follows the
-// window's width, not the grid's own.
-class CardGrid : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    bool hasHeightForWidth() const override { return true; }
-
-    int heightForWidth(int width) const override {
-        const int count = static_cast<int>(children().size());
-        const int columns = _columns();
-        const int rows = (count + columns - 1) / columns;
-        return rows == 0 ? 0 : rows * _cardHeight(width) + (rows - 1) * spacing;
-    }
-
-    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const int columns = _columns();
-        if (columns != _laidOutColumns) {
-            _laidOutColumns = columns;
-            updateGeometry();
-        }
-        const int cardWidth = _cardWidth(width());
-        const int cardHeight = _cardHeight(width());
-        int index = 0;
-        for (QObject* child : children()) {
-            if (auto* card = qobject_cast<QWidget*>(child)) {
-                const int row = index / columns;
-                const int column = index % columns;
-                card->setGeometry(column * (cardWidth + spacing), row * (cardHeight + spacing), cardWidth,
-                                  cardHeight);
-                ++index;
-            }
-        }
-    }
-
-private:
-    int _columns() const { return window()->width() > narrowWindowWidth ? 3 : 2; }
-    int _cardWidth(int width) const {
-        const int columns = _columns();
-        return (width - (columns - 1) * spacing) / columns;
-    }
-    int _cardHeight(int width) const {
-        return static_cast<int>(std::lround(_cardWidth(width) / widthToHeight));
-    }
-
-    int _laidOutColumns = 0;
-};
+// Menu cards are a little wider than high.
+constexpr double cardWidthToHeight = 1.1;
 
 } // namespace
 
@@ -133,9 +76,8 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     subheading->setObjectName(QStringLiteral("subheadingLabel"));
     theme::setTextStyle(subheading, theme::TextStyle::bodyMuted);
 
-    auto* grid = new CardGrid();
+    auto* grid = new CardGrid(cardWidthToHeight);
     grid->setObjectName(QStringLiteral("cardGrid"));
-    grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     for (const Card& card : cards()) {
         auto* button = new MenuCard(card.title, card.icon, card.color, grid);
         button->setObjectName(QString::fromLatin1(card.objectName));
@@ -154,16 +96,7 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     column->addWidget(grid);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("mainMenuScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrolledPage(this, page, QStringLiteral("mainMenuScroll"));
 }
 
 void MainMenuPage::_navigateTo(const QString& title) {

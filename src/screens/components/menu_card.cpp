@@ -8,14 +8,6 @@
 
 namespace {
 
-QString tint(const QColor& color, double alpha) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha, 0, 'f', 2);
-}
-
 constexpr int padding = 12;
 
 } // namespace
@@ -32,8 +24,8 @@ MenuCard::MenuCard(const QString& title, std::string_view iconName, const QColor
                        " MenuCard:hover { background: %3; }"
                        " MenuCard:pressed { background: %4; }"
                        " MenuCard:focus { border: 2px solid %5; }")
-            .arg(tint(color, 0.08), tint(color, 0.22), tint(color, 0.14), tint(color, 0.24),
-                 tint(color, 0.7)));
+            .arg(theme::rgba(color, 0.08), theme::rgba(color, 0.22), theme::rgba(color, 0.14),
+                 theme::rgba(color, 0.24), theme::rgba(color, 0.7)));
 
     QLabel* icon = icons::label(iconName, 28, color, this);
     icon->setObjectName(QStringLiteral("cardIconLabel"));

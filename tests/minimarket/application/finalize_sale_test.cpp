@@ -210,8 +210,8 @@ TEST_F(FinalizeSaleTest, ProductLinesComeBeforeCustomLinesInStoredOrder) {
         std::string row = std::to_string(read.getColumn(0).getInt()) + " " + read.getColumn(1).getString() +
                           " " + read.getColumn(2).getString();
         for (int column = 3; column <= 5; ++column) {
-            row += " " +
-                   (read.getColumn(column).isNull() ? std::string("-") : read.getColumn(column).getString());
+            row += ' ';
+            row += read.getColumn(column).isNull() ? std::string("-") : read.getColumn(column).getString();
         }
         rows.push_back(row);
     }

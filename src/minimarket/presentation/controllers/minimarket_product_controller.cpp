@@ -1,9 +1,7 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-
-#include <exception>
+#include "minimarket/presentation/controllers/failure_text.h"
 
 MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
     : QObject(parent)
@@ -19,28 +17,19 @@ QCoro::Task<> MinimarketProductController::load() {
     _errorMessage.reset();
     emit changed();
     // Three separate reads: a failure stops there, and the lists read before it keep their new contents.
-    try {
+    _errorMessage = failureText([&] {
         _products = _database.products()->listActive();
         _replenishmentCandidates = _listReplenishmentCandidates.call();
         _categories = _database.categories()->listAll();
-    } catch (...) {
-        _errorMessage = errorText(std::current_exception());
-    }
+    });
     _isLoading = false;
     emit changed();
     co_return;
 }
 
 QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) {
-    _errorMessage.reset();
-    std::exception_ptr failure;
-    try {
-        _createProduct.call(input);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        _errorMessage = errorText(failure);
+    _errorMessage = failureText([&] { _createProduct.call(input); });
+    if (_errorMessage) {
         emit changed();
         co_return false;
     }
@@ -49,20 +38,15 @@ QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) 
 }
 
 QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentRequest request) {
-    _errorMessage.reset();
-    std::exception_ptr failure;
-    try {
+    _errorMessage = failureText([&] {
         _adjustStock.call({
             .productId = request.product.id(),
             .delta = request.delta,
             .reason = request.reason,
             .note = request.note,
         });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        _errorMessage = errorText(failure);
+    });
+    if (_errorMessage) {
         emit changed();
         co_return false;
     }

@@ -1,10 +1,9 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/controllers/failure_text.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -22,6 +21,15 @@ public:
 private:
     bool& _flag;
 };
+
+// Lines are known by their address: two lines may read the same.
+template <typename Line> void eraseLine(std::vector<std::shared_ptr<Line>>& lines, const Line& line) {
+    const auto found =
+        std::find_if(lines.begin(), lines.end(), [&](const auto& held) { return held.get() == &line; });
+    if (found != lines.end()) {
+        lines.erase(found);
+    }
+}
 
 } // namespace
 
@@ -52,12 +60,8 @@ QCoro::Task<> MinimarketSalesController::loadSales() {
     _isLoading = true;
     _errorMessage.reset();
     emit changed();
-    try {
-        _sales = _database.sales()->listRecent();
-    } catch (...) {
-        // The previous list stays.
-        _errorMessage = errorText(std::current_exception());
-    }
+    // On a failure the previous list stays.
+    _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
     _isLoading = false;
     emit changed();
     co_return;
@@ -85,20 +89,12 @@ void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t
 }
 
 void MinimarketSalesController::removeProductLine(const CartProductLine& line) {
-    const auto found = std::find_if(_productLines.begin(), _productLines.end(),
-                                    [&](const auto& held) { return held.get() == &line; });
-    if (found != _productLines.end()) {
-        _productLines.erase(found);
-    }
+    eraseLine(_productLines, line);
     emit changed();
 }
 
 void MinimarketSalesController::removeCustomLine(const CartCustomLine& line) {
-    const auto found = std::find_if(_customLines.begin(), _customLines.end(),
-                                    [&](const auto& held) { return held.get() == &line; });
-    if (found != _customLines.end()) {
-        _customLines.erase(found);
-    }
+    eraseLine(_customLines, line);
     emit changed();
 }
 
@@ -116,7 +112,6 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         co_return false;
     }
     const FlagRaised finalizing(_isFinalizing);
-    _errorMessage.reset();
 
     FinalizeSaleInput input;
     input.paymentMethod = paymentMethod;
@@ -130,15 +125,9 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    std::exception_ptr failure;
-    try {
-        _finalizeSale.call(input);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    _errorMessage = failureText([&] { _finalizeSale.call(input); });
+    if (_errorMessage) {
         // The cart stays as it was, so the sale can be corrected and tried again.
-        _errorMessage = errorText(failure);
         emit changed();
         co_return false;
     }
@@ -148,15 +137,9 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
 }
 
 QCoro::Task<bool> MinimarketSalesController::cancelSale(SaleId saleId, CancellationStockMode stockMode) {
-    _errorMessage.reset();
-    std::exception_ptr failure;
-    try {
-        _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode});
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        _errorMessage = errorText(failure);
+    _errorMessage =
+        failureText([&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); });
+    if (_errorMessage) {
         emit changed();
         co_return false;
     }

@@ -1,8 +1,6 @@
 #include "minimarket/presentation/screens/list_screen_body.h"
 
 #include "app/theme.h"
-#include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/product_row_delegate.h"
 
 #include <QLabel>
 #include <QListView>
@@ -55,7 +53,7 @@ QLabel* centredMessage(const QString& text, const char* objectName) {
     return label;
 }
 
-QListView* productListView(ProductListModel* model, ProductRowDelegate* delegate, const char* objectName) {
+QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName) {
     auto* view = new QListView();
     view->setObjectName(QString::fromLatin1(objectName));
     view->setModel(model);

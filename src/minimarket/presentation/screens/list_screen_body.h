@@ -2,11 +2,11 @@
 
 #include <QStackedWidget>
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
 class QLabel;
 class QListView;
 class QProgressBar;
-class ProductListModel;
-class ProductRowDelegate;
 
 // The body of a screen that shows a model's list: a centred progress indicator while the model loads,
 // a centred message (an error, or that there is nothing to list), or the screen's own content.
@@ -31,6 +31,6 @@ private:
 // A centred, word-wrapped message in the muted body style.
 QLabel* centredMessage(const QString& text, const char* objectName);
 
-// A list view of products painted by the delegate, with uniform rows (so that a new filter over tens of
-// thousands of rows lays out at once) and nothing to select.
-QListView* productListView(ProductListModel* model, ProductRowDelegate* delegate, const char* objectName);
+// A list view of the model's rows painted by the delegate (which it takes), with uniform rows (so that a
+// new filter over tens of thousands of rows lays out at once), hover and nothing to select.
+QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName);

@@ -5,25 +5,22 @@
 #include "app/notices.h"
 #include "app/registry.h"
 #include "app/theme.h"
-#include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
-#include "screens/components/barcode_scanner_sheet.h"
+#include "minimarket/presentation/screens/scan_code_action.h"
 #include "screens/components/flow_layout.h"
+#include "screens/components/scrolled_page.h"
 #include "screens/components/switch_button.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -141,12 +138,7 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* p
 
     _name = _addField(form, QStringLiteral("Nombre"), "name");
     _code = _addField(form, QStringLiteral("Código (opcional)"), "code");
-    auto* scan = _code.edit->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
-                                       QLineEdit::TrailingPosition);
-    scan->setObjectName(QStringLiteral("scanButton"));
-    scan->setToolTip(QStringLiteral("Escanear código"));
-    // Started, not awaited: the scan checks that the screen is still there before it touches it.
-    connect(scan, &QAction::triggered, this, [this] { _scanCode(); });
+    addScanCodeAction(this, _code.edit);
     _price = _addField(form, QString(), "price");
     _price.edit->setInputMethodHints(Qt::ImhDigitsOnly);
 
@@ -201,15 +193,7 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* p
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(column, 1, Qt::AlignTop);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrolledPage(this, page, QStringLiteral("productFormScroll"));
 
     _setType(ProductType::standard);
     _setSaving(false);
@@ -358,26 +342,6 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     } else {
         notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo guardar")),
                        NoticeKind::failure);
-    }
-}
-
-QCoro::Task<> MinimarketProductFormScreen::_scanCode() {
-    QPointer<MinimarketProductFormScreen> self(this);
-    std::optional<QString> code;
-    std::exception_ptr failure;
-    try {
-        code = co_await showBarcodeScannerSheet(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
-                       NoticeKind::failure);
-    } else if (code) {
-        _code.edit->setText(*code);
     }
 }
 

@@ -41,7 +41,6 @@ private:
     // Runs the checks of the fields on show; each failing field shows its message until the next run.
     bool _validate();
     QCoro::Task<> _save();
-    QCoro::Task<> _scanCode();
     void _setSaving(bool saving);
 
     MinimarketProductController& _products;

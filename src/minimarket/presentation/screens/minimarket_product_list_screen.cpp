@@ -6,15 +6,14 @@
 #include "app/notices.h"
 #include "app/registry.h"
 #include "app/theme.h"
-#include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
+#include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
-#include "screens/components/barcode_scanner_sheet.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
 
@@ -66,16 +64,11 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     _searchField->setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
     _searchField->setClearButtonEnabled(false);
     _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    auto* scan = _searchField->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
-                                         QLineEdit::TrailingPosition);
-    scan->setObjectName(QStringLiteral("scanButton"));
-    scan->setToolTip(QStringLiteral("Escanear código"));
-    // Started, not awaited: the scan checks that the screen is still there before it touches it.
-    connect(scan, &QAction::triggered, this, [this] { _scanIntoSearch(); });
+    addScanCodeAction(this, _searchField);
 
     _listModel = new ProductListModel(this);
     auto* delegate = new ProductRowDelegate(*_listModel, describeProduct);
-    _listView = productListView(_listModel, delegate, "productList");
+    _listView = rowListView(_listModel, delegate, "productList");
     // Room under the last row, so that the floating button never hides a price.
     _listView->setStyleSheet(QStringLiteral("QListView { padding-bottom: 80px; background: transparent; }"));
     connect(delegate, &ProductRowDelegate::trailingClicked, this, &MinimarketProductListScreen::_openRowMenu);
@@ -189,26 +182,6 @@ QCoro::Task<> MinimarketProductListScreen::_openProductForm() {
         co_return;
     }
     co_await products.load();
-}
-
-QCoro::Task<> MinimarketProductListScreen::_scanIntoSearch() {
-    QPointer<MinimarketProductListScreen> self(this);
-    std::optional<QString> code;
-    std::exception_ptr failure;
-    try {
-        code = co_await showBarcodeScannerSheet(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
-                       NoticeKind::failure);
-    } else if (code) {
-        _searchField->setText(*code);
-    }
 }
 
 QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {

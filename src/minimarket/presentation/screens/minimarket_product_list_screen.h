@@ -36,7 +36,6 @@ private:
     void _placeAddButton();
     void _openRowMenu(const QModelIndex& index, const QRect& buttonRect);
     QCoro::Task<> _openProductForm();
-    QCoro::Task<> _scanIntoSearch();
     QCoro::Task<> _adjustStock(Product product);
 
     MinimarketProductController& _products;

@@ -52,8 +52,8 @@ MinimarketReplenishmentScreen::MinimarketReplenishmentScreen(Shell shell, QWidge
     addTitleAction(refresh);
 
     _candidates = new ProductListModel(this);
-    QListView* list = productListView(_candidates, new ProductRowDelegate(*_candidates, describeCandidate),
-                                      "candidateList");
+    QListView* list =
+        rowListView(_candidates, new ProductRowDelegate(*_candidates, describeCandidate), "candidateList");
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _body = new ListScreenBody(list);
     auto* layout = new QVBoxLayout(this);

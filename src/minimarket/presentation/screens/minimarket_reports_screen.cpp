@@ -5,8 +5,8 @@
 #include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
 #include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
+#include "screens/components/scrolled_page.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,14 +48,5 @@ MinimarketReportsScreen::MinimarketReportsScreen(Shell shell, QWidget* parent)
     column->addWidget(grid);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("reportsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrolledPage(this, page, QStringLiteral("reportsScroll"));
 }

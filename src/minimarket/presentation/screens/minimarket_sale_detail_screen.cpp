@@ -12,13 +12,13 @@
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
+#include "screens/components/scrolled_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -184,16 +184,7 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
     centring->addWidget(content, 1000);
     centring->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("saleDetailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrolledPage(this, page, QStringLiteral("saleDetailScroll"));
 }
 
 QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {

@@ -13,6 +13,7 @@
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/kilogram_dialog.h"
+#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
@@ -92,10 +93,7 @@ QString segmentStyleSheet(const theme::ColorScheme& c) {
                "QPushButton[segment=\"last\"] { border-top-right-radius: 20px; border-bottom-right-radius: "
                "20px; }")
         .arg(c.outline.name(), c.onSurface.name(), c.secondaryContainer.name(), c.onSecondaryContainer.name(),
-             QStringLiteral("rgba(%1, %2, %3, 0.08)")
-                 .arg(c.onSurface.red())
-                 .arg(c.onSurface.green())
-                 .arg(c.onSurface.blue()));
+             theme::rgba(c.onSurface, 0.08));
 }
 
 QFrame* divider(QFrame::Shape shape) {
@@ -117,7 +115,8 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     setTitle(QStringLiteral("Nueva venta"));
     const theme::ColorScheme& colors = theme::colors();
 
-    auto* clearCart = new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
+    auto* clearCart =
+        new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
     clearCart->setObjectName(QStringLiteral("clearCartButton"));
     connect(clearCart, &QAction::triggered, this, [this] { _sales.clearCart(); });
     addTitleAction(clearCart);
@@ -165,18 +164,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     connect(_searchField, &QLineEdit::textChanged, _productModel, &ProductListModel::setQuery);
     connect(_productModel, &QAbstractItemModel::modelReset, this, &MinimarketSaleScreen::_refreshMatches);
 
-    _productList = new QListView();
-    _productList->setObjectName(QStringLiteral("productList"));
-    _productList->setModel(_productModel);
-    _productList->setItemDelegate(new SaleProductDelegate(_productList));
-    _productList->setUniformItemSizes(true);
-    _productList->setFrameShape(QFrame::NoFrame);
-    _productList->setSelectionMode(QAbstractItemView::NoSelection);
-    _productList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _productList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _productList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _productList->setMouseTracking(true);
-    _productList->viewport()->setAttribute(Qt::WA_Hover);
+    _productList = rowListView(_productModel, new SaleProductDelegate(), "productList");
     _productList->viewport()->setCursor(Qt::PointingHandCursor);
     // A tap adds the product and leaves the focus in the search field, ready for the next scan.
     _productList->setFocusPolicy(Qt::NoFocus);

@@ -3,8 +3,8 @@
 #include "app/icons.h"
 #include "app/theme.h"
 #include "minimarket/presentation/screens/product_list_model.h"
+#include "minimarket/presentation/screens/row_painting.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <utility>
@@ -12,19 +12,11 @@
 namespace {
 
 constexpr int sidePadding = 16;
-constexpr int iconSize = 24;
 constexpr int iconGap = 16;
 constexpr int trailingGap = 12;
 constexpr int buttonPadding = 12;
 constexpr int buttonHeight = 36;
 constexpr int arrowSize = 20;
-
-QFont textFont(int pixelSize, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -32,9 +24,9 @@ ProductRowDelegate::ProductRowDelegate(const ProductListModel& model, Describe d
     : QStyledItemDelegate(parent)
     , _model(model)
     , _describe(std::move(describe))
-    , _titleFont(textFont(16, QFont::Normal))
-    , _subtitleFont(textFont(14, QFont::Normal))
-    , _trailingFont(textFont(15, QFont::Medium)) {}
+    , _titleFont(rowFont(16, QFont::Normal))
+    , _subtitleFont(rowFont(14, QFont::Normal))
+    , _trailingFont(rowFont(15, QFont::Medium)) {}
 
 ProductRow ProductRowDelegate::rowAt(const QModelIndex& index) const {
     return _describe(_model.productAt(index.row()));
@@ -61,16 +53,8 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    if (option.state & QStyle::State_MouseOver) {
-        QColor hover = c.onSurface;
-        hover.setAlphaF(0.05f);
-        painter->fillRect(rect, hover);
-    }
-
-    const QRect iconRect(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    painter->setPen(row.iconColor);
-    painter->setFont(icons::font(iconSize));
-    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(row.icon));
+    paintRowHover(painter, option);
+    const QRect iconRect = paintLeadingIcon(painter, rect, row.icon, row.iconColor);
 
     const QRect button = _trailingRect(rect, row.trailing);
     if (!button.isNull()) {
@@ -88,22 +72,8 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const int textLeft = iconRect.right() + 1 + iconGap;
     const int textRight = button.isNull() ? rect.right() - sidePadding : button.left() - trailingGap;
-    const int textWidth = qMax(0, textRight - textLeft);
-    const QFontMetrics titleMetrics(_titleFont);
-    const QFontMetrics subtitleMetrics(_subtitleFont);
-    const int textHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
-    const int top = rect.top() + (rect.height() - textHeight) / 2;
-
-    painter->setFont(_titleFont);
-    painter->setPen(c.onSurface);
-    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth));
-    painter->setFont(_subtitleFont);
-    painter->setPen(c.onSurfaceVariant);
-    painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      subtitleMetrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
+    const QRect textBox(textLeft, rect.top(), qMax(0, textRight - textLeft), rect.height());
+    paintTwoLines(painter, textBox, row.title, _titleFont, c.onSurface, row.subtitle, _subtitleFont, 2);
     painter->restore();
 }
 

@@ -3,22 +3,14 @@
 #include "app/icons.h"
 #include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "screens/components/scrolled_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-QString rgba(const QColor& color, double alpha) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha, 0, 'f', 2);
-}
 
 QFrame* namedCard(const char* objectName, QFrame* card) {
     card->setObjectName(QString::fromLatin1(objectName));
@@ -33,7 +25,7 @@ QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_
     card->setProperty("summaryCard", true);
     card->setStyleSheet(QStringLiteral("QFrame[summaryCard=\"true\"] { background: %1; border: 1px solid %2;"
                                        " border-radius: 16px; }")
-                            .arg(rgba(color, 0.08), rgba(color, 0.25)));
+                            .arg(theme::rgba(color, 0.08), theme::rgba(color, 0.25)));
 
     auto* labelText = new QLabel(label);
     labelText->setObjectName(QStringLiteral("summaryLabel"));
@@ -109,15 +101,6 @@ QVBoxLayout* addReportDetailPage(QWidget* screen, const ReportFigures& figures, 
         QStringLiteral("QLabel { color: %1; }").arg(theme::colors().onSurfaceVariant.name()));
     column->addWidget(headingText);
 
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("reportDetailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrolledPage(screen, page, QStringLiteral("reportDetailScroll"));
     return column;
 }

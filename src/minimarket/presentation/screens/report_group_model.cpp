@@ -2,8 +2,8 @@
 
 #include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "minimarket/presentation/screens/row_painting.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <utility>
@@ -49,20 +49,13 @@ constexpr int outerMarginX = 16;
 constexpr int outerMarginY = 5;
 constexpr int innerPadding = 16;
 
-QFont textFont(int pixelSize, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 ReportRowDelegate::ReportRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
-    , _titleFont(textFont(15, QFont::Bold))
-    , _subtitleFont(textFont(13, QFont::Normal))
-    , _trailingFont(textFont(19, QFont::Bold)) {}
+    , _titleFont(rowFont(15, QFont::Bold))
+    , _subtitleFont(rowFont(13, QFont::Normal))
+    , _trailingFont(rowFont(19, QFont::Bold)) {}
 
 void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
@@ -84,30 +77,12 @@ void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(QPen(c.outlineVariant, 1));
     painter->drawPath(path);
 
-    const QFontMetrics trailingMetrics(_trailingFont);
-    const int trailingWidth = trailingMetrics.horizontalAdvance(trailing);
-    const QRect trailingRect(card.right() - innerPadding - trailingWidth + 1, card.top(), trailingWidth,
-                             card.height());
-    painter->setFont(_trailingFont);
-    painter->setPen(c.primary);
-    painter->drawText(trailingRect, Qt::AlignVCenter | Qt::AlignRight, trailing);
+    const QRect trailingRect =
+        paintTrailingText(painter, card.adjusted(0, 0, -innerPadding, 0), trailing, _trailingFont, c.primary);
 
     const int textLeft = card.left() + innerPadding;
-    const int textWidth = qMax(0, trailingRect.left() - 16 - textLeft);
-    const QFontMetrics titleMetrics(_titleFont);
-    const QFontMetrics subtitleMetrics(_subtitleFont);
-    const int textHeight = titleMetrics.height() + 4 + subtitleMetrics.height();
-    const int top = card.top() + (card.height() - textHeight) / 2;
-    painter->setFont(_titleFont);
-    painter->setPen(c.onSurface);
-    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
-    painter->setFont(_subtitleFont);
-    painter->setPen(c.onSurfaceVariant);
-    painter->drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, subtitleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      subtitleMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+    const QRect textBox(textLeft, card.top(), qMax(0, trailingRect.left() - 16 - textLeft), card.height());
+    paintTwoLines(painter, textBox, title, _titleFont, c.onSurface, subtitle, _subtitleFont, 4);
     painter->restore();
 }
 

@@ -15,18 +15,7 @@ ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*t
     , _sales(registry().get<MinimarketSalesController>())
     , _period(period) {
     _groupModel = new ReportGroupModel(titleOf, this);
-    _listView = new QListView();
-    _listView->setObjectName(QStringLiteral("reportList"));
-    _listView->setModel(_groupModel);
-    _listView->setItemDelegate(new ReportRowDelegate(_listView));
-    _listView->setUniformItemSizes(true);
-    _listView->setSelectionMode(QAbstractItemView::NoSelection);
-    _listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _listView->setFrameShape(QFrame::NoFrame);
-    _listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _listView->setMouseTracking(true);
-    _listView->viewport()->setAttribute(Qt::WA_Hover);
+    _listView = rowListView(_groupModel, new ReportRowDelegate(), "reportList");
     _listView->viewport()->setCursor(Qt::PointingHandCursor);
     _listView->setStyleSheet(
         QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 16px; }"));

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/product_list_model.h"
+#include "minimarket/presentation/screens/row_painting.h"
 
 #include <QPainter>
 
@@ -13,12 +14,6 @@ constexpr int rowHeight = 56;
 constexpr int horizontalPadding = 16;
 constexpr int iconSize = 24;
 constexpr int gap = 16;
-
-QFont withPixelSize(QFont font, int pixelSize, QFont::Weight weight) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -59,30 +54,13 @@ void SaleProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect iconRect(row.left(), row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     (product.type() == ProductType::weighed ? _weighedIcon : _standardIcon).paint(painter, iconRect);
 
-    const QFont priceFont = withPixelSize(option.font, 15, QFont::DemiBold);
-    const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(texts.price);
-    const QRect priceRect(row.right() - priceWidth + 1, row.top(), priceWidth, row.height());
-    painter->setFont(priceFont);
-    painter->setPen(colors.onSurface);
-    painter->drawText(priceRect, Qt::AlignRight | Qt::AlignVCenter, texts.price);
+    const QRect priceRect = paintTrailingText(painter, row, texts.price,
+                                              rowFont(option.font, 15, QFont::DemiBold), colors.onSurface);
 
     const int textLeft = iconRect.right() + 1 + gap;
-    const int textWidth = priceRect.left() - gap - textLeft;
-    const QFont nameFont = withPixelSize(option.font, 15, QFont::Medium);
-    const QFont detailFont = withPixelSize(option.font, 12, QFont::Normal);
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics detailMetrics(detailFont);
-    const int textHeight = nameMetrics.height() + 2 + detailMetrics.height();
-    const int top = row.top() + (row.height() - textHeight) / 2;
-
-    painter->setFont(nameFont);
-    painter->drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(texts.name, Qt::ElideRight, textWidth));
-    painter->setFont(detailFont);
-    painter->setPen(colors.onSurfaceVariant);
-    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 2, textWidth, detailMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      detailMetrics.elidedText(texts.detail, Qt::ElideRight, textWidth));
+    const QRect textBox(textLeft, row.top(), priceRect.left() - gap - textLeft, row.height());
+    paintTwoLines(painter, textBox, texts.name, rowFont(option.font, 15, QFont::Medium), colors.onSurface,
+                  texts.detail, rowFont(option.font, 12, QFont::Normal), 2);
     painter->restore();
 }
 

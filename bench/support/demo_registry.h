@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/registry.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class SqliteMinimarketDatabase;
+
+// The program's registry over a demo shop (fillDemoShop) in a temporary databases folder, built as at
+// start-up.
+struct DemoRegistry {
+    DemoRegistry(int products, int sales);
+
+    SqliteMinimarketDatabase& store() const;
+
+    QTemporaryDir folder;
+    std::unique_ptr<Registry> registry;
+};
