@@ -1,10 +1,13 @@
 // MinimarketSalesController::finalize, from a three-line cart to the reloaded sales list, over stores of
-// 10 000 and 100 000 sales (three lines each). Every iteration also times, through the C API on the same
-// connection, the bare SQLite work that the finalize cannot avoid: the transaction of the same sale, and
-// a read of every sale and line as the reload needs them.
+// 10 000 and 100 000 sales (three lines each). Every iteration also times, through the C API, the bare
+// SQLite work that the finalize cannot avoid: the transaction of the same sale, written to a copy of the
+// store through a connection of its own (a write on the store's connection would make the store read its
+// sales in full again). For reference it also times a read of every sale and line on the store's
+// connection, which is what a reload that kept nothing would cost at least.
 //
 // Counters: reload_share, the part of the finalize spent reloading the sales (from the cart emptying to
-// the end); bare_write_ms and bare_read_ms, the two floors; ratio, finalize over both floors together.
+// the end); bare_write_ms, the floor; bare_read_ms, the full read for reference; ratio, finalize over the
+// floor.
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -35,12 +39,14 @@ constexpr int demoProducts = 80;
 // Enough stock that no run of the benchmark sells it out.
 constexpr std::int64_t plentifulStock = 1'000'000'000'000;
 
-// A demo store of a number of sales, plus two tracked products that the benchmark sells.
+// A demo store of a number of sales, plus two tracked products that the benchmark sells, and a copy of
+// its file for the bare writes.
 struct BenchStore {
     QTemporaryDir dir;
     std::unique_ptr<SqliteMinimarketDatabase> db;
     std::optional<Product> bread;
     std::optional<Product> cheese;
+    QString barePath;
 };
 
 Product plentiful(const QString& name, ProductType type, std::int64_t price) {
@@ -71,6 +77,11 @@ BenchStore& storeWith(int sales) {
         fillDemoData(*store->db, demoProducts, sales);
         store->bread = store->db->products()->insert(plentiful("Pan de molde", ProductType::standard, 2190));
         store->cheese = store->db->products()->insert(plentiful("Queso chanco", ProductType::weighed, 9990));
+        // With no transaction open the file is a whole database.
+        store->barePath = store->dir.filePath(QStringLiteral("bare.db"));
+        if (!QFile::copy(store->dir.filePath(QStringLiteral("brenlo_minimarket.db")), store->barePath)) {
+            throw std::runtime_error("cannot copy the store for the bare writes");
+        }
     }
     return *store;
 }
@@ -98,11 +109,14 @@ struct BareLine {
 };
 
 // The rows a finalize writes for the benchmark's cart (a piece of bread, 250 g of cheese and a free
-// line; card payment), written through the C API with statements prepared once.
+// line; card payment), written through the C API with statements prepared once, on a connection of its
+// own to the file given.
 class BareSale {
 public:
-    explicit BareSale(SqliteMinimarketDatabase& db)
-        : _connection(db.connection().getHandle()) {
+    explicit BareSale(const QString& path) {
+        check(_connection, sqlite3_open_v2(QFile::encodeName(path).constData(), &_connection,
+                                           SQLITE_OPEN_READWRITE, nullptr));
+        check(_connection, sqlite3_exec(_connection, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr));
         _readProduct =
             prepare("SELECT id, name, code, product_type, stock_unit, sale_price_pesos, stock_tracking, "
                     "stock_on_hand, stock_threshold, archived_at, created_at, updated_at FROM products "
@@ -127,6 +141,7 @@ public:
              {_readProduct, _updateStock, _insertSale, _insertLine, _insertMovement}) {
             sqlite3_finalize(statement);
         }
+        sqlite3_close(_connection);
     }
     BareSale(const BareSale&) = delete;
     BareSale& operator=(const BareSale&) = delete;
@@ -216,7 +231,7 @@ private:
         return {productId, name, quantity, price, subtotal, stockAfter, type, unit};
     }
 
-    sqlite3* _connection;
+    sqlite3* _connection = nullptr;
     sqlite3_stmt* _readProduct = nullptr;
     sqlite3_stmt* _updateStock = nullptr;
     sqlite3_stmt* _insertSale = nullptr;
@@ -282,7 +297,7 @@ private:
 void FinalizeAndReload(benchmark::State& state) {
     BenchStore& store = storeWith(static_cast<int>(state.range(0)));
     MinimarketSalesController controller(*store.db);
-    BareSale bareWrite(*store.db);
+    BareSale bareWrite(store.barePath);
     BareReadAll bareRead(*store.db);
     QCoro::waitFor(controller.loadSales());
 
@@ -327,7 +342,7 @@ void FinalizeAndReload(benchmark::State& state) {
     state.counters["reload_share"] = reloadSeconds / finalizeSeconds;
     state.counters["bare_write_ms"] = bareWriteSeconds / iterations * 1000;
     state.counters["bare_read_ms"] = bareReadSeconds / iterations * 1000;
-    state.counters["ratio"] = finalizeSeconds / (bareWriteSeconds + bareReadSeconds);
+    state.counters["ratio"] = finalizeSeconds / bareWriteSeconds;
 }
 
 } // namespace

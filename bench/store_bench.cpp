@@ -1,8 +1,11 @@
 // The minimarket store against the bare SQLite C API doing the same reads and writes, timed side by side
 // in every iteration so that their ratio holds on a noisy machine.
 //
-// ListRecent/<sales>: every stored sale with its three lines. The counters give the bare time, the
-// ratio store/bare and, for the larger store, how many times the cost of the 10 000-sale store it took.
+// ListRecent/<sales>/<kept>: every stored sale with its three lines. With kept 0 the list is read in
+// full: each iteration opens the store afresh (untimed), so that no list kept from an earlier read
+// answers. With kept 1 the same store is asked again with nothing changed, and answers a copy of the list
+// it kept. The counters give the bare time of a full read, the ratio store/bare and, for the larger store
+// read in full, how many times the cost of the 10 000-sale store it took.
 // WriteSale/<mode>: one sale (three lines, three stock updates, three stock movements) committed to a
 // file on disk; mode 0 waits for the disk as the program does, mode 1 does not (the CPU cost alone).
 
@@ -156,14 +159,21 @@ std::map<int, double> listRecentSeconds; // per iteration, by number of sales
 
 void ListRecent(benchmark::State& state) {
     const int saleCount = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) == 1;
     const QString& path = demoStore(saleCount);
     auto store = SqliteMinimarketDatabase::open(path);
+    if (kept) {
+        store->sales()->listRecent();
+    }
     sqlite3* bare = openBare(path);
 
     double storeSeconds = 0;
     double bareSeconds = 0;
     std::size_t listed = 0;
     for (auto _ : state) {
+        if (!kept) {
+            store = SqliteMinimarketDatabase::open(path);
+        }
         const auto start = SteadyClock::now();
         {
             const std::vector<Sale> sales = store->sales()->listRecent();
@@ -189,9 +199,12 @@ void ListRecent(benchmark::State& state) {
     }
     const double iterations = static_cast<double>(state.iterations());
     const double perIteration = storeSeconds / iterations;
-    listRecentSeconds[saleCount] = perIteration;
     state.counters["bare_ms"] = bareSeconds / iterations * 1000;
     state.counters["ratio"] = storeSeconds / bareSeconds;
+    if (kept) {
+        return;
+    }
+    listRecentSeconds[saleCount] = perIteration;
     if (saleCount > 10000 && listRecentSeconds.count(10000) != 0) {
         state.counters["x_10k"] = perIteration / listRecentSeconds[10000];
     }
@@ -473,9 +486,14 @@ void WriteSale(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ListRecent)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ListRecent)->Args({10000, 0})->Args({10000, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 // A fixed count: at about a second per iteration the minimum time would allow a single, noisy one.
-BENCHMARK(ListRecent)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ListRecent)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteSale)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@ inline constexpr char productColumns[] = "id, name, code, product_type, stock_un
 inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
                                       "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
                                       "cancellation_stock_mode";
+inline constexpr int saleOccurredAtColumn = 1;
 // The columns that saleLineFromRow expects, in order; sale_id and line_order are there for grouping.
 inline constexpr char saleLineColumns[] =
     "id, sale_id, line_order, kind, product_id, label, "

@@ -2,6 +2,7 @@
 
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
+#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -59,10 +60,13 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
 
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
     : _connection(std::move(connection))
-    , _statements(std::make_unique<StatementCache>(_connection->getHandle())) {}
+    , _statements(std::make_unique<StatementCache>(_connection->getHandle()))
+    , _salesList(std::make_unique<SalesListCache>(*_statements)) {}
 
-// The statements go first: a connection with unfinished statements cannot be closed.
+// The statements go first: a connection with unfinished statements cannot be closed. The cached list
+// goes before them, as it refers to them.
 SqliteMinimarketDatabase::~SqliteMinimarketDatabase() {
+    _salesList.reset();
     _statements.reset();
 }
 
@@ -123,11 +127,11 @@ std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
 }
 
 std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
-    return makeSalesRepository(*_statements);
+    return makeSalesRepository(*_statements, *_salesList);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {
-    return makeUnitOfWork(*_connection, *_statements);
+    return makeUnitOfWork(*_connection, *_statements, *_salesList);
 }
 
 SQLite::Database& SqliteMinimarketDatabase::connection() {

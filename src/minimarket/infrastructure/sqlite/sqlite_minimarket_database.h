@@ -10,6 +10,7 @@ namespace SQLite {
 class Database;
 }
 class StatementCache;
+class SalesListCache;
 
 // The minimarket store, brenlo_minimarket.db: one connection for the run, foreign keys on, the schema
 // version in PRAGMA user_version. Every SQLite failure reaches the caller as SQLite::Exception.
@@ -47,4 +48,6 @@ private:
 
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<StatementCache> _statements;
+    // The last list of sales read, answered again while nothing has changed.
+    std::unique_ptr<SalesListCache> _salesList;
 };

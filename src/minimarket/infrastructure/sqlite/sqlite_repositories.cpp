@@ -1,6 +1,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
+#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
@@ -72,27 +73,35 @@ private:
 
 class SqliteUnitOfWork final : public UnitOfWork {
 public:
-    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements)
+    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements, SalesListCache& salesList)
         : _connection(connection)
-        , _statements(statements) {}
+        , _statements(statements)
+        , _salesList(salesList) {}
 
 protected:
     void runInTransaction(const std::function<void(MinimarketTransaction&)>& body) override {
+        // Asked before the transaction begins: only a list that matched the file then can be brought up
+        // to date with what the transaction writes.
+        const bool salesListWasExact = _salesList.isExact();
+        SaleWrites saleWrites;
         // A body that throws leaves the transaction uncommitted; its destructor rolls it back and the
-        // exception goes on as it was thrown.
+        // exception goes on as it was thrown. The cached list is left as it was: if anything was written,
+        // the count of changed rows has moved and the next read is a full one.
         SQLite::Transaction transaction(_connection);
         auto products = makeProductRepository(_statements);
         SqliteCategoryRepository categories(_statements);
-        auto sales = makeSalesRepository(_statements);
+        auto sales = makeSalesRepository(_statements, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
         MinimarketTransaction repositories{*products, categories, *sales, stockMovements};
         body(repositories);
         transaction.commit();
+        _salesList.applyCommitted(saleWrites, salesListWasExact);
     }
 
 private:
     SQLite::Database& _connection;
     StatementCache& _statements;
+    SalesListCache& _salesList;
 };
 
 } // namespace
@@ -105,6 +114,7 @@ std::unique_ptr<StockMovementRepository> makeStockMovementRepository(StatementCa
     return std::make_unique<SqliteStockMovementRepository>(statements);
 }
 
-std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements) {
-    return std::make_unique<SqliteUnitOfWork>(connection, statements);
+std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements,
+                                           SalesListCache& salesList) {
+    return std::make_unique<SqliteUnitOfWork>(connection, statements, salesList);
 }

@@ -1,6 +1,7 @@
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
 #include "minimarket/infrastructure/sqlite/sale_id_index.h"
+#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -39,14 +40,83 @@ template <typename Enum> std::optional<std::string_view> optionalName(const std:
 
 class SqliteSalesRepository final : public SalesRepository {
 public:
-    explicit SqliteSalesRepository(StatementCache& statements)
-        : _statements(statements) {}
+    // On the plain connection: lists come from the cached list while it matches the file.
+    SqliteSalesRepository(StatementCache& statements, SalesListCache& list)
+        : _statements(statements)
+        , _list(&list) {}
+    // Inside a unit of work: every write is recorded, to bring the cached list up to date on commit.
+    SqliteSalesRepository(StatementCache& statements, SaleWrites& writes)
+        : _statements(statements)
+        , _writes(&writes) {}
 
     void insertSale(const Sale& sale) override {
+        const std::string occurredAt = timestampText(sale.occurredAt());
+        tracked([&] { writeSale(sale, occurredAt); }, SaleWrite{SaleWrite::Kind::inserted, sale, occurredAt});
+    }
+
+    std::optional<Sale> getById(const SaleId& id) override {
+        std::optional<SaleFields> fields;
+        {
+            auto statement = _statements.get(getSaleSql);
+            statement.bind(1, id.value());
+            if (!statement.step()) {
+                return std::nullopt;
+            }
+            fields = saleFieldsFromRow(statement);
+        }
+        auto lines = _statements.get(saleLinesSql);
+        lines.bind(1, id.value());
+        while (lines.step()) {
+            fields->lines.push_back(saleLineFromRow(lines));
+        }
+        return Sale(std::move(*fields));
+    }
+
+    std::vector<Sale> listRecent() override {
+        if (_list == nullptr) {
+            return readAll().sales;
+        }
+        return _list->list([this] { return readAll(); });
+    }
+
+    void updateSale(const Sale& sale) override {
+        tracked(
+            [&] {
+                auto statement = _statements.get(updateSaleSql);
+                statement.bind(1, mapped(sale.cancelledAt(), timestampText));
+                statement.bind(2, optionalName(sale.cancellationStockMode()));
+                statement.bind(3, sale.id().value());
+                if (statement.execute() != 1) {
+                    throw StateError("Sale update failed for " + sale.id().value().toStdString());
+                }
+            },
+            SaleWrite{SaleWrite::Kind::cancellationUpdated, sale, {}});
+    }
+
+private:
+    // Runs a write to the sales tables and accounts for it to the cached list. A unit of work records it
+    // for its commit, or notes that a failed write may have left some of its rows. On the plain connection
+    // the list is dropped: a unit of work that is open meanwhile could not account for this write.
+    template <typename Write> void tracked(Write write, SaleWrite record) {
+        if (_list != nullptr) {
+            _list->forget();
+            write();
+            return;
+        }
+        try {
+            write();
+        } catch (...) {
+            _writes->complete = false;
+            throw;
+        }
+        _writes->writes.push_back(std::move(record));
+    }
+
+    void writeSale(const Sale& sale, const std::string& occurredAt) {
         {
             auto statement = _statements.get(insertSaleSql);
             statement.bind(1, sale.id().value());
-            statement.bind(2, timestampText(sale.occurredAt()));
+            statement.bind(2, occurredAt);
             statement.bind(3, storedName(sale.paymentMethod()));
             statement.bind(4, sale.grossTotalPesos());
             statement.bind(5, sale.cashTotalPesos());
@@ -74,32 +144,18 @@ public:
         }
     }
 
-    std::optional<Sale> getById(const SaleId& id) override {
-        std::optional<SaleFields> fields;
-        {
-            auto statement = _statements.get(getSaleSql);
-            statement.bind(1, id.value());
-            if (!statement.step()) {
-                return std::nullopt;
-            }
-            fields = saleFieldsFromRow(statement);
-        }
-        auto lines = _statements.get(saleLinesSql);
-        lines.bind(1, id.value());
-        while (lines.step()) {
-            fields->lines.push_back(saleLineFromRow(lines));
-        }
-        return Sale(std::move(*fields));
-    }
-
     // The lines are read in one pass over sale_lines and grouped here: that table has no index on
     // sale_id, so a query per sale would scan it once per sale.
-    std::vector<Sale> listRecent() override {
+    SalesListRead readAll() {
         std::vector<SaleFields> sales;
         SaleIdIndex index;
+        std::optional<std::string> newestOccurredAt;
         {
             auto statement = _statements.get(listSalesSql);
             while (statement.step()) {
+                if (sales.empty() && statement.columnType(saleOccurredAtColumn) == SQLITE_TEXT) {
+                    newestOccurredAt.emplace(statement.columnText(saleOccurredAtColumn));
+                }
                 sales.push_back(saleFieldsFromRow(statement));
                 index.add(statement.columnText(0));
             }
@@ -156,25 +212,21 @@ public:
             }
             result.emplace_back(std::move(sales[sale]));
         }
-        return result;
+        return {std::move(result), std::move(newestOccurredAt)};
     }
 
-    void updateSale(const Sale& sale) override {
-        auto statement = _statements.get(updateSaleSql);
-        statement.bind(1, mapped(sale.cancelledAt(), timestampText));
-        statement.bind(2, optionalName(sale.cancellationStockMode()));
-        statement.bind(3, sale.id().value());
-        if (statement.execute() != 1) {
-            throw StateError("Sale update failed for " + sale.id().value().toStdString());
-        }
-    }
-
-private:
     StatementCache& _statements;
+    // Exactly one of the two is set, by where the repository works.
+    SalesListCache* _list = nullptr;
+    SaleWrites* _writes = nullptr;
 };
 
 } // namespace
 
-std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements) {
-    return std::make_unique<SqliteSalesRepository>(statements);
+std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SalesListCache& list) {
+    return std::make_unique<SqliteSalesRepository>(statements, list);
+}
+
+std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SaleWrites& writes) {
+    return std::make_unique<SqliteSalesRepository>(statements, writes);
 }
