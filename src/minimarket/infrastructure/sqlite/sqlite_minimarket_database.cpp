@@ -45,8 +45,10 @@ void bringSchemaUpToDate(SQLite::Database& connection) {
 } // namespace
 
 std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const QString& path) {
+    // The connection is used from the GUI thread only, so SQLite's own per-call locking is not needed.
     auto connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-                                                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                             SQLite::OPEN_NOMUTEX);
     connection->exec("PRAGMA foreign_keys = ON");
     bringSchemaUpToDate(*connection);
     return std::unique_ptr<SqliteMinimarketDatabase>(new SqliteMinimarketDatabase(std::move(connection)));

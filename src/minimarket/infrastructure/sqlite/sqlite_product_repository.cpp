@@ -4,14 +4,34 @@
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
 namespace {
+
+// SQLite's NOCASE order: the UTF-8 bytes compared with only the ASCII letters folded, then the length.
+bool precedesIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto left = static_cast<unsigned char>(a[i]);
+        const auto right = static_cast<unsigned char>(b[i]);
+        const int foldedLeft = (left >= 'A' && left <= 'Z') ? left + ('a' - 'A') : left;
+        const int foldedRight = (right >= 'A' && right <= 'Z') ? right + ('a' - 'A') : right;
+        if (foldedLeft != foldedRight) {
+            return foldedLeft < foldedRight;
+        }
+    }
+    return a.size() < b.size();
+}
 
 std::string selectProducts(const char* rest) {
     return std::string("SELECT ") + productColumns + " FROM products " + rest;
 }
 
-const std::string listActiveSql =
-    selectProducts("WHERE archived_at IS NULL ORDER BY name COLLATE NOCASE ASC");
+// Sorted here rather than with ORDER BY name COLLATE NOCASE: SQLite sorts whole rows, which for a large
+// catalogue costs several times the read itself.
+const std::string listActiveSql = selectProducts("WHERE archived_at IS NULL");
 const std::string listReplenishmentSql = selectProducts(
     "WHERE archived_at IS NULL AND stock_tracking = 1"
     " AND (stock_on_hand < 0 OR (stock_threshold IS NOT NULL AND stock_on_hand <= stock_threshold))"
@@ -29,7 +49,27 @@ public:
     explicit SqliteProductRepository(StatementCache& statements)
         : _statements(statements) {}
 
-    std::vector<Product> listActive() override { return list(_statements.get(listActiveSql)); }
+    std::vector<Product> listActive() override {
+        std::vector<Product> read;
+        std::vector<std::string> names;
+        auto statement = _statements.get(listActiveSql);
+        while (statement.step()) {
+            // Mapped first: the mapping checks that the name is text before its bytes are taken.
+            read.push_back(productFromRow(statement));
+            names.emplace_back(statement.columnText(productNameColumn));
+        }
+        std::vector<std::size_t> order(read.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+            return precedesIgnoringAsciiCase(names[a], names[b]);
+        });
+        std::vector<Product> products;
+        products.reserve(read.size());
+        for (const std::size_t position : order) {
+            products.push_back(std::move(read[position]));
+        }
+        return products;
+    }
 
     std::vector<Product> listReplenishmentCandidates() override {
         return list(_statements.get(listReplenishmentSql));

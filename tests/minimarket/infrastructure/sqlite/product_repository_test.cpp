@@ -108,6 +108,36 @@ TEST(ProductRepository, ListActiveSortsNamesWithoutRegardToCase) {
               (QStringList{"aceite", "apio", "Arroz", "banana", "Zanahoria"}));
 }
 
+TEST(ProductRepository, ListActiveFollowsSqliteNocaseOrderForAnyName) {
+    // Only ASCII letters are folded, other characters compare by their UTF-8 bytes, a prefix comes first.
+    TempStore store;
+    for (const char* name : {"Ñoquis", "queso", "Queso rallado", "_especial", "zapallo", "Zapallo", "Ábaco",
+                             "agua", "Agua mineral", "1 kg sal", "éclair", "Z"}) {
+        insertProduct(store, QString::fromUtf8(name));
+    }
+    SQLite::Statement sorted(
+        store->connection(),
+        "SELECT name FROM products WHERE archived_at IS NULL ORDER BY name COLLATE NOCASE");
+    QStringList expected;
+    while (sorted.executeStep()) {
+        expected << QString::fromStdString(sorted.getColumn(0).getString());
+    }
+    const QStringList listed = names(store->products()->listActive());
+    // Names equal but for case may come in either order; compare them case-folded the way SQLite does.
+    auto asciiFolded = [](QStringList list) {
+        for (QString& name : list) {
+            for (QChar& c : name) {
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+                    c = c.toLower();
+                }
+            }
+        }
+        return list;
+    };
+    EXPECT_EQ(asciiFolded(listed), asciiFolded(expected));
+    EXPECT_EQ(listed.size(), 12);
+}
+
 TEST(ProductRepository, ReplenishmentListsTheMostUrgentFirst) {
     TempStore store;
     struct Seed {
