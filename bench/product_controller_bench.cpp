@@ -6,6 +6,7 @@
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "support/bare_reads.h"
 #include "support/bench_main.h"
 #include "support/demo_data.h"
 #include "support/timing.h"
@@ -19,77 +20,25 @@
 
 namespace {
 
-void check(sqlite3* connection, int resultCode, int expected = SQLITE_OK) {
-    if (resultCode != expected) {
-        throw std::runtime_error(sqlite3_errmsg(connection));
-    }
+// The three lists of a load: the products by name, the replenishment candidates, the categories.
+std::vector<std::string> loadQueries() {
+    const std::string products =
+        "SELECT id, name, code, product_type, stock_unit, sale_price_pesos, stock_tracking, "
+        "stock_on_hand, stock_threshold, archived_at, created_at, updated_at FROM products ";
+    return {products + "WHERE archived_at IS NULL ORDER BY name COLLATE NOCASE ASC",
+            products + "WHERE archived_at IS NULL AND stock_tracking = 1 AND (stock_on_hand < 0 OR "
+                       "(stock_threshold IS NOT NULL AND stock_on_hand <= stock_threshold)) "
+                       "ORDER BY CASE WHEN stock_on_hand < 0 THEN 0 WHEN stock_on_hand = 0 THEN 1 ELSE 2 "
+                       "END, name COLLATE NOCASE ASC",
+            "SELECT id, name FROM categories ORDER BY name ASC"};
 }
-
-// Steps through every row of the three lists and touches every column, as the load must.
-class BareLoad {
-public:
-    explicit BareLoad(SqliteMinimarketDatabase& db)
-        : _connection(db.connection().getHandle()) {
-        const char* products =
-            "SELECT id, name, code, product_type, stock_unit, sale_price_pesos, stock_tracking, "
-            "stock_on_hand, stock_threshold, archived_at, created_at, updated_at FROM products ";
-        _statements[0] =
-            prepare(std::string(products) + "WHERE archived_at IS NULL ORDER BY name COLLATE NOCASE ASC");
-        _statements[1] =
-            prepare(std::string(products) +
-                    "WHERE archived_at IS NULL AND stock_tracking = 1 AND (stock_on_hand < 0 OR "
-                    "(stock_threshold IS NOT NULL AND stock_on_hand <= stock_threshold)) "
-                    "ORDER BY CASE WHEN stock_on_hand < 0 THEN 0 WHEN stock_on_hand = 0 THEN 1 ELSE 2 "
-                    "END, name COLLATE NOCASE ASC");
-        _statements[2] = prepare("SELECT id, name FROM categories ORDER BY name ASC");
-    }
-
-    ~BareLoad() {
-        for (sqlite3_stmt* statement : _statements) {
-            sqlite3_finalize(statement);
-        }
-    }
-    BareLoad(const BareLoad&) = delete;
-    BareLoad& operator=(const BareLoad&) = delete;
-
-    // The number of bytes and integers read, so that nothing can be left out.
-    std::int64_t run() {
-        std::int64_t read = 0;
-        for (sqlite3_stmt* statement : _statements) {
-            const int columns = sqlite3_column_count(statement);
-            int result = SQLITE_ROW;
-            while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-                for (int column = 0; column < columns; ++column) {
-                    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
-                        read += sqlite3_column_int64(statement, column);
-                    } else if (sqlite3_column_text(statement, column) != nullptr) {
-                        read += sqlite3_column_bytes(statement, column);
-                    }
-                }
-            }
-            check(_connection, result, SQLITE_DONE);
-            sqlite3_reset(statement);
-        }
-        return read;
-    }
-
-private:
-    sqlite3_stmt* prepare(const std::string& sql) {
-        sqlite3_stmt* statement = nullptr;
-        check(_connection, sqlite3_prepare_v2(_connection, sql.c_str(), -1, &statement, nullptr));
-        return statement;
-    }
-
-    sqlite3* _connection;
-    sqlite3_stmt* _statements[3] = {};
-};
 
 void Load(benchmark::State& state) {
     QTemporaryDir dir;
     auto db = SqliteMinimarketDatabase::open(dir.filePath(QStringLiteral("brenlo_minimarket.db")));
     fillDemoShop(*db, static_cast<int>(state.range(0)), 0);
     MinimarketProductController controller(*db);
-    BareLoad bare(*db);
+    BareReads bare(db->connection().getHandle(), loadQueries());
 
     double loadSeconds = 0;
     double bareSeconds = 0;

@@ -11,9 +11,10 @@
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "support/bare_reads.h"
+#include "support/bench_main.h"
 #include "support/demo_data.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
@@ -239,66 +240,18 @@ private:
     sqlite3_stmt* _insertMovement = nullptr;
 };
 
-// Every sale and every line, stepped through column by column.
-class BareReadAll {
-public:
-    explicit BareReadAll(SqliteMinimarketDatabase& db)
-        : _connection(db.connection().getHandle()) {
-        _statements[0] =
-            prepare("SELECT id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
-                    "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
-                    "cancellation_stock_mode FROM sales ORDER BY occurred_at DESC");
-        _statements[1] =
-            prepare("SELECT id, sale_id, line_order, kind, product_id, label, product_code_snapshot, "
-                    "product_type_snapshot, stock_unit_snapshot, quantity_normalized, "
-                    "unit_price_pesos, subtotal_pesos FROM sale_lines");
-    }
-
-    ~BareReadAll() {
-        for (sqlite3_stmt* statement : _statements) {
-            sqlite3_finalize(statement);
-        }
-    }
-    BareReadAll(const BareReadAll&) = delete;
-    BareReadAll& operator=(const BareReadAll&) = delete;
-
-    // The bytes and integers read, so that nothing can be left out.
-    std::int64_t run() {
-        std::int64_t read = 0;
-        for (sqlite3_stmt* statement : _statements) {
-            const int columns = sqlite3_column_count(statement);
-            int result = SQLITE_ROW;
-            while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-                for (int column = 0; column < columns; ++column) {
-                    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
-                        read += sqlite3_column_int64(statement, column);
-                    } else if (sqlite3_column_text(statement, column) != nullptr) {
-                        read += sqlite3_column_bytes(statement, column);
-                    }
-                }
-            }
-            check(_connection, result, SQLITE_DONE);
-            sqlite3_reset(statement);
-        }
-        return read;
-    }
-
-private:
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        check(_connection, sqlite3_prepare_v2(_connection, sql, -1, &statement, nullptr));
-        return statement;
-    }
-
-    sqlite3* _connection;
-    sqlite3_stmt* _statements[2] = {};
-};
+// Every sale and every line, as a full read takes them.
+const std::vector<std::string> allSalesQueries{
+    "SELECT id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, cash_rounding_delta_pesos, "
+    "cash_received_pesos, cancelled_at, cancellation_stock_mode FROM sales ORDER BY occurred_at DESC",
+    "SELECT id, sale_id, line_order, kind, product_id, label, product_code_snapshot, product_type_snapshot, "
+    "stock_unit_snapshot, quantity_normalized, unit_price_pesos, subtotal_pesos FROM sale_lines"};
 
 void FinalizeAndReload(benchmark::State& state) {
     BenchStore& store = storeWith(static_cast<int>(state.range(0)));
     MinimarketSalesController controller(*store.db);
     BareSale bareWrite(store.barePath);
-    BareReadAll bareRead(*store.db);
+    BareReads bareRead(store.db->connection().getHandle(), allSalesQueries);
     QCoro::waitFor(controller.loadSales());
 
     // The first notification of a successful finalize is the cart emptying, after the sale was stored.
@@ -355,13 +308,5 @@ BENCHMARK(FinalizeAndReload)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The models' waits run a Qt event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
