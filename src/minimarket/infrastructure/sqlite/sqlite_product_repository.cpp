@@ -5,24 +5,20 @@
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string_view>
 
 namespace {
 
-// SQLite's NOCASE order: the UTF-8 bytes compared with only the ASCII letters folded, then the length.
-bool precedesIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto left = static_cast<unsigned char>(a[i]);
-        const auto right = static_cast<unsigned char>(b[i]);
-        const int foldedLeft = (left >= 'A' && left <= 'Z') ? left + ('a' - 'A') : left;
-        const int foldedRight = (right >= 'A' && right <= 'Z') ? right + ('a' - 'A') : right;
-        if (foldedLeft != foldedRight) {
-            return foldedLeft < foldedRight;
+// A key whose byte order is SQLite's NOCASE order: the UTF-8 bytes with only the ASCII letters folded
+// (std::string compares bytes as unsigned, then length, as NOCASE does).
+std::string nocaseKey(std::string_view utf8) {
+    std::string key(utf8);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
         }
     }
-    return a.size() < b.size();
+    return key;
 }
 
 std::string selectProducts(const char* rest) {
@@ -51,21 +47,18 @@ public:
 
     std::vector<Product> listActive() override {
         std::vector<Product> read;
-        std::vector<std::string> names;
+        // The sort key of each product, then its place in `read`, which keeps equal names in table order.
+        std::vector<std::pair<std::string, std::size_t>> order;
         auto statement = _statements.get(listActiveSql);
         while (statement.step()) {
             // Mapped first: the mapping checks that the name is text before its bytes are taken.
             read.push_back(productFromRow(statement));
-            names.emplace_back(statement.columnText(productNameColumn));
+            order.emplace_back(nocaseKey(statement.columnText(productNameColumn)), order.size());
         }
-        std::vector<std::size_t> order(read.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
-            return precedesIgnoringAsciiCase(names[a], names[b]);
-        });
+        std::sort(order.begin(), order.end());
         std::vector<Product> products;
         products.reserve(read.size());
-        for (const std::size_t position : order) {
+        for (const auto& [key, position] : order) {
             products.push_back(std::move(read[position]));
         }
         return products;
