@@ -79,6 +79,7 @@ constexpr std::pair<std::string_view, char16_t> codePoints[] = {
     {"sort", 0xe164},
     {"storefront", 0xea12},
     {"timeline", 0xe922},
+    {"today", 0xe8df},
     {"tune", 0xe429},
 };
 

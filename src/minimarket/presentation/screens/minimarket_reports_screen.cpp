@@ -27,7 +27,7 @@ MinimarketReportsScreen::MinimarketReportsScreen(Shell shell, QWidget* parent)
     setTitle(QStringLiteral("Reportes"));
 
     const ReportCard cards[] = {
-        {QStringLiteral("Reporte Diario"), "dailyReportCard", "calendar_today", QColor(0x21, 0x96, 0xf3),
+        {QStringLiteral("Reporte Diario"), "dailyReportCard", "today", QColor(0x21, 0x96, 0xf3),
          &makeScreen<MinimarketDailyReportsScreen>},
         {QStringLiteral("Reporte Mensual"), "monthlyReportCard", "calendar_month", QColor(0x9c, 0x27, 0xb0),
          &makeScreen<MinimarketMonthlyReportsScreen>},
