@@ -237,20 +237,8 @@ SaleToWrite nextSale(const Catalogue& catalogue, IdGenerator& ids) {
     std::int64_t gross = 0;
     for (const Product& product : catalogue.products) {
         const std::int64_t quantity = product.type() == ProductType::weighed ? 500 : 2;
-        const std::int64_t subtotal =
-            calculateLineSubtotalPesos(product.type(), quantity, product.salePrice().pesos);
-        lines.push_back(SaleLine::product(ProductSaleLineFields{
-            .id = ids.newUuid(),
-            .productId = product.id(),
-            .label = product.name(),
-            .productCodeSnapshot = product.code(),
-            .productTypeSnapshot = product.type(),
-            .stockUnitSnapshot = product.stockUnit(),
-            .quantityNormalized = quantity,
-            .unitPricePesos = product.salePrice().pesos,
-            .subtotalPesos = subtotal,
-        }));
-        gross += subtotal;
+        lines.push_back(pricedProductLine(ids.newUuid(), product, quantity));
+        gross += lines.back().subtotalPesos();
     }
     const Instant now = Clock().nowUtc();
     Sale sale(SaleFields{

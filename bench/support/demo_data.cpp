@@ -222,18 +222,7 @@ private:
                 lines.push_back(SaleLine::custom(_ids.newUuid(), QStringLiteral("Varios"), line.amount));
             } else {
                 const Product& product = _products[static_cast<std::size_t>(line.product)];
-                lines.push_back(SaleLine::product(ProductSaleLineFields{
-                    .id = _ids.newUuid(),
-                    .productId = product.id(),
-                    .label = product.name(),
-                    .productCodeSnapshot = product.code(),
-                    .productTypeSnapshot = product.type(),
-                    .stockUnitSnapshot = product.stockUnit(),
-                    .quantityNormalized = line.quantity,
-                    .unitPricePesos = product.salePrice().pesos,
-                    .subtotalPesos =
-                        calculateLineSubtotalPesos(product.type(), line.quantity, product.salePrice().pesos),
-                }));
+                lines.push_back(pricedProductLine(_ids.newUuid(), product, line.quantity));
             }
             gross += lines.back().subtotalPesos();
         }

@@ -54,17 +54,7 @@ Product makeProduct(const QString& name) {
 }
 
 SaleLine productLine(const Product& product, std::int64_t quantity) {
-    return SaleLine::product(ProductSaleLineFields{
-        .id = IdGenerator().newUuid(),
-        .productId = product.id(),
-        .label = product.name(),
-        .productCodeSnapshot = product.code(),
-        .productTypeSnapshot = product.type(),
-        .stockUnitSnapshot = product.stockUnit(),
-        .quantityNormalized = quantity,
-        .unitPricePesos = product.salePrice().pesos,
-        .subtotalPesos = calculateLineSubtotalPesos(product.type(), quantity, product.salePrice().pesos),
-    });
+    return pricedProductLine(IdGenerator().newUuid(), product, quantity);
 }
 
 SaleLine customLine(const QString& label, std::int64_t amountPesos) {

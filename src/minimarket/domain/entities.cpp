@@ -59,6 +59,22 @@ SaleLine SaleLine::custom(QString id, QString label, std::int64_t amountPesos) {
     return line;
 }
 
+SaleLine pricedProductLine(QString id, const Product& product, std::int64_t quantity) {
+    const std::int64_t unitPrice = product.salePrice().pesos;
+    const std::int64_t subtotal = calculateLineSubtotalPesos(product.type(), quantity, unitPrice);
+    return SaleLine::product({
+        .id = std::move(id),
+        .productId = product.id(),
+        .label = product.name(),
+        .productCodeSnapshot = product.code(),
+        .productTypeSnapshot = product.type(),
+        .stockUnitSnapshot = product.stockUnit(),
+        .quantityNormalized = quantity,
+        .unitPricePesos = unitPrice,
+        .subtotalPesos = subtotal,
+    });
+}
+
 Sale::Sale(SaleFields fields)
     : _f(std::move(fields)) {
     const bool cash = _f.paymentMethod == PaymentMethod::cash;

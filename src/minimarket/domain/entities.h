@@ -91,6 +91,10 @@ private:
     std::int64_t _subtotalPesos = 0;
 };
 
+// A product line for a product as it stands now: its name, code, type and unit as snapshots, priced from its
+// current sale price with calculateLineSubtotalPesos (whose checks run first, then the line's own).
+SaleLine pricedProductLine(QString id, const Product& product, std::int64_t quantity);
+
 struct SaleFields {
     SaleId id;
     Instant occurredAt;

@@ -26,21 +26,8 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             if (!product) {
                 throw ProductNotFoundException();
             }
-            // The stored price counts, not the one the cart showed when the product was added.
-            const std::int64_t unitPrice = product->salePrice().pesos;
-            const std::int64_t subtotal =
-                calculateLineSubtotalPesos(product->type(), lineInput.quantity, unitPrice);
-            lines.push_back(SaleLine::product({
-                .id = _idGenerator.newUuid(),
-                .productId = product->id(),
-                .label = product->name(),
-                .productCodeSnapshot = product->code(),
-                .productTypeSnapshot = product->type(),
-                .stockUnitSnapshot = product->stockUnit(),
-                .quantityNormalized = lineInput.quantity,
-                .unitPricePesos = unitPrice,
-                .subtotalPesos = subtotal,
-            }));
+            // Priced from the stored product, not from the price the cart showed when it was added.
+            lines.push_back(pricedProductLine(_idGenerator.newUuid(), *product, lineInput.quantity));
 
             if (product->stockTracking()) {
                 const std::int64_t newStock = product->stockOnHand().value_or(0) - lineInput.quantity;
