@@ -1,5 +1,5 @@
 #include "minimarket/application/use_cases/adjust_stock.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 #include "support/temp_store.h"
 
 #include <gtest/gtest.h>

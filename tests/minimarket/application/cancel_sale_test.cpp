@@ -1,6 +1,6 @@
 #include "minimarket/application/use_cases/cancel_sale.h"
 #include "minimarket/application/use_cases/finalize_sale.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 #include "support/temp_store.h"
 
 #include <gtest/gtest.h>

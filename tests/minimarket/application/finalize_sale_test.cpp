@@ -1,5 +1,5 @@
 #include "minimarket/application/use_cases/finalize_sale.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 #include "support/temp_store.h"
 
 #include <QRandomGenerator>

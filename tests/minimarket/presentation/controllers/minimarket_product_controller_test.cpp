@@ -1,5 +1,5 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 #include "support/temp_store.h"
 
 #include <QCoro/QCoroTask>

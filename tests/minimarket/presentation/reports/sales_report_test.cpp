@@ -1,6 +1,6 @@
 #include "minimarket/presentation/reports/report_dates.h"
 #include "minimarket/presentation/reports/sales_report.h"
-#include "minimarket/presentation/sale_test_data.h"
+#include "support/sale_test_data.h"
 
 #include <gtest/gtest.h>
 #include <limits>

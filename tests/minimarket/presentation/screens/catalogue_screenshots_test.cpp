@@ -6,7 +6,7 @@
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 
 #include <QCursor>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
-#include "minimarket/store_test_data.h"
 #include "screens/components/switch_button.h"
+#include "support/store_test_data.h"
 
 #include <QLabel>
 #include <QPointer>

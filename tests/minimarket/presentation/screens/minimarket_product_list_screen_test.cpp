@@ -4,8 +4,8 @@
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
-#include "minimarket/store_test_data.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "support/store_test_data.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
-#include "minimarket/store_test_data.h"
+#include "support/store_test_data.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,12 +1,12 @@
-#include "minimarket/presentation/sale_test_data.h"
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/report_group_model.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sales_screen_support.h"
-#include "minimarket/store_test_data.h"
 #include "screens/components/menu_card.h"
+#include "support/sale_test_data.h"
+#include "support/store_test_data.h"
 
 #include <QFrame>
 #include <QLabel>

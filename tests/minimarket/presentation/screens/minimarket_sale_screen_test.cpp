@@ -7,9 +7,9 @@
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
-#include "minimarket/store_test_data.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "support/shell_fixture.h"
+#include "support/store_test_data.h"
 
 #include <QAction>
 #include <QLabel>

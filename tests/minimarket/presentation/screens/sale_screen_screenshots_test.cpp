@@ -6,8 +6,8 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
-#include "minimarket/store_test_data.h"
 #include "support/shell_fixture.h"
+#include "support/store_test_data.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,14 +2,14 @@
 // from a real window. Run through `scripts/screenshot <build dir> 'SalesReportsScreenshots.*'`, which starts
 // it under Xvfb with the folder in BRENLO_SCREENSHOT_DIR.
 
-#include "minimarket/presentation/sale_test_data.h"
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_sales_list_screen.h"
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
 #include "minimarket/presentation/screens/sales_screen_support.h"
-#include "minimarket/store_test_data.h"
+#include "support/sale_test_data.h"
+#include "support/store_test_data.h"
 
 #include <QCursor>
 #include <QDir>
