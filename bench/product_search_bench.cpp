@@ -9,11 +9,11 @@
 // field, the model filters, the list view lays its rows out and repaints its viewport.
 
 #include "app/brenlovan_app.h"
-#include "app/navigator.h"
-#include "app/registry.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
 #include "support/bench_main.h"
 #include "support/demo_registry.h"
 #include "support/timing.h"

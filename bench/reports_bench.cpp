@@ -12,11 +12,11 @@
 // only), the bare pass and the grouping over it; groups, the rows of the list.
 
 #include "app/brenlovan_app.h"
-#include "app/navigator.h"
-#include "app/registry.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
 #include "support/bench_main.h"
 #include "support/demo_registry.h"
 #include "support/timing.h"

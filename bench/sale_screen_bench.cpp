@@ -15,11 +15,11 @@
 // bound of the paint.
 
 #include "app/brenlovan_app.h"
-#include "app/navigator.h"
-#include "app/registry.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
 #include "support/bench_main.h"
 #include "support/demo_registry.h"
 #include "support/timing.h"

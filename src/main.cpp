@@ -1,7 +1,7 @@
 #include "app/brenlovan_app.h"
-#include "app/registry.h"
 #include "app/startup.h"
 #include "services/notification_service.h"
+#include "shell/registry.h"
 
 #include <QApplication>
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/registry.h"
+#include "shell/registry.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "app/brenlovan_app.h"
 
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/theme.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/theme.h"
 
 #include <QVBoxLayout>
 

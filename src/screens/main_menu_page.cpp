@@ -1,9 +1,5 @@
 #include "screens/main_menu_page.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/theme.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
 #include "minimarket/presentation/screens/minimarket_reports_screen.h"
@@ -13,6 +9,10 @@
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
 #include "screens/settings_page.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QLabel>

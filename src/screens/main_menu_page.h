@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 
 // The home dashboard: six cards leading to the working screens, three to a row in a window wider than
 // 600 pixels and two otherwise. The bell of the title bar does what the "Por reponer" card does.

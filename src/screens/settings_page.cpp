@@ -1,8 +1,8 @@
 #include "screens/settings_page.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

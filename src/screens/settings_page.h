@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 
 // The settings menu: one entry per settings page.
 class SettingsPage : public Screen {

@@ -1,8 +1,8 @@
-#include "app/registry.h"
 #include "app/standard_registry.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "shell/registry.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "app/registry.h"
 #include "app/startup.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "shell/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "app/navigator.h"
-#include "app/notices.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "screens/components/menu_card.h"
 #include "screens/main_menu_page.h"
 #include "screens/settings_page.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
 #include "support/shell_fixture.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "support/shell_fixture.h"
 
-#include "app/navigator.h"
 #include "app/startup.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
+#include "shell/navigator.h"
 
 #include <QApplication>
 #include <QTest>

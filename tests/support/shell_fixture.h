@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/brenlovan_app.h"
-#include "app/registry.h"
+#include "shell/registry.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

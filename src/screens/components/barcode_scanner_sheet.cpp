@@ -1,7 +1,7 @@
 #include "screens/components/barcode_scanner_sheet.h"
 
-#include "app/dialogs.h"
-#include "app/theme.h"
+#include "shell/dialogs.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "screens/components/menu_card.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

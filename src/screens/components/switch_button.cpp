@@ -1,6 +1,6 @@
 #include "screens/components/switch_button.h"
 
-#include "app/theme.h"
+#include "shell/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

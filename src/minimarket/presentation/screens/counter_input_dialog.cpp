@@ -1,6 +1,6 @@
 #include "minimarket/presentation/screens/counter_input_dialog.h"
 
-#include "app/theme.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

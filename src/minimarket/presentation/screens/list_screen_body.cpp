@@ -1,6 +1,6 @@
 #include "minimarket/presentation/screens/list_screen_body.h"
 
-#include "app/theme.h"
+#include "shell/theme.h"
 
 #include <QLabel>
 #include <QListView>

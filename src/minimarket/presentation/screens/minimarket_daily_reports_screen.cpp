@@ -1,8 +1,5 @@
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
@@ -11,6 +8,9 @@
 #include "minimarket/presentation/screens/report_detail_page.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/theme.h"
 
 #include <QListView>
 #include <QLocale>

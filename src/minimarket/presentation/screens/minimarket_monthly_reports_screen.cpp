@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
 
-#include "app/theme.h"
 #include "minimarket/presentation/reports/report_dates.h"
 #include "minimarket/presentation/screens/report_detail_page.h"
+#include "shell/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,14 +1,14 @@
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,16 +1,16 @@
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "screens/components/flow_layout.h"
 #include "screens/components/scrolled_page.h"
 #include "screens/components/switch_button.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

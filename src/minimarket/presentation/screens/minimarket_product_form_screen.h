@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screen.h"
 #include "minimarket/domain/value_objects.h"
+#include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,11 +1,5 @@
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 
-#include "app/dialogs.h"
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/list_screen_body.h"
@@ -14,6 +8,12 @@
 #include "minimarket/presentation/screens/product_row_delegate.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
+#include "shell/dialogs.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
 
-#include "app/icons.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
+#include "shell/icons.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QListView>

@@ -1,11 +1,11 @@
 #include "minimarket/presentation/screens/minimarket_reports_screen.h"
 
-#include "app/navigator.h"
 #include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/minimarket_monthly_reports_screen.h"
 #include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
+#include "shell/navigator.h"
 
 #include <QVBoxLayout>
 

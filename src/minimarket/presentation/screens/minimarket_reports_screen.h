@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 
 // The reports hub: one card for the daily report and one for the monthly report.
 class MinimarketReportsScreen : public Screen {

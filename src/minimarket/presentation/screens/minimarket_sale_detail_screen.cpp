@@ -1,11 +1,5 @@
 #include "minimarket/presentation/screens/minimarket_sale_detail_screen.h"
 
-#include "app/dialogs.h"
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
@@ -13,6 +7,12 @@
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
 #include "screens/components/scrolled_page.h"
+#include "shell/dialogs.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

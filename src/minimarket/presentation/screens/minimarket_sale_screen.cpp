@@ -1,11 +1,5 @@
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 
-#include "app/dialogs.h"
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/notices.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
@@ -18,6 +12,12 @@
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "shell/dialogs.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/screen.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/value_objects.h"
+#include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

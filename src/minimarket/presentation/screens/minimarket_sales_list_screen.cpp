@@ -1,9 +1,5 @@
 #include "minimarket/presentation/screens/minimarket_sales_list_screen.h"
 
-#include "app/icons.h"
-#include "app/navigator.h"
-#include "app/registry.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/local_time.h"
@@ -13,6 +9,10 @@
 #include "minimarket/presentation/screens/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
+#include "shell/icons.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QListView>

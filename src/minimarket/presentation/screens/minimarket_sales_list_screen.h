@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screen.h"
 #include "minimarket/domain/entities.h"
+#include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
 

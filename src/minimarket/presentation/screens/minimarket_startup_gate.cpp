@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 
-#include "app/registry.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 #include "screens/main_menu_page.h"
+#include "shell/registry.h"
 
 #include <QVBoxLayout>
 

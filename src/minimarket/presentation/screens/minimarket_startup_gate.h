@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 
 // The first screen: the main menu when the shop has been onboarded, the onboarding otherwise (also when
 // the store cannot tell). It asks the store each time a gate is made and takes the title of what it shows.

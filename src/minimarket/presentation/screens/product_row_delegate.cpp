@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/product_row_delegate.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/row_painting.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

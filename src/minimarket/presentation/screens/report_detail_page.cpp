@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/report_detail_page.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "screens/components/scrolled_page.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

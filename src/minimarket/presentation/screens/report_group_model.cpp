@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/report_group_model.h"
 
-#include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/row_painting.h"
+#include "shell/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

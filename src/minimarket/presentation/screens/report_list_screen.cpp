@@ -1,10 +1,10 @@
 #include "minimarket/presentation/screens/report_list_screen.h"
 
-#include "app/navigator.h"
-#include "app/registry.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/report_group_model.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
 
 #include <QListView>
 #include <QVBoxLayout>

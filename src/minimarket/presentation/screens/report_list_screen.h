@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/screen.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/presentation/reports/sales_report.h"
+#include "shell/screen.h"
 
 #include <QDate>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "minimarket/presentation/screens/row_painting.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
 
-#include "app/theme.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

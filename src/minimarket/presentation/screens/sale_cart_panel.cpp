@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "minimarket/presentation/screens/sale_product_delegate.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/row_painting.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QPainter>
 

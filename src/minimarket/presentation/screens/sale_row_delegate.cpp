@@ -1,10 +1,10 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/row_painting.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QListView>
 #include <QPainter>

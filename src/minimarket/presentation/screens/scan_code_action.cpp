@@ -1,11 +1,11 @@
 #include "minimarket/presentation/screens/scan_code_action.h"
 
-#include "app/icons.h"
-#include "app/notices.h"
-#include "app/screen.h"
-#include "app/theme.h"
 #include "minimarket/domain/errors.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "shell/icons.h"
+#include "shell/notices.h"
+#include "shell/screen.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
 
-#include "app/icons.h"
-#include "app/theme.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
+#include "shell/icons.h"
+#include "shell/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/navigator.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
+#include "shell/navigator.h"
 #include "support/shell_fixture.h"
 
 #include <QLineEdit>

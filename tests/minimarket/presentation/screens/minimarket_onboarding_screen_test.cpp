@@ -1,10 +1,10 @@
-#include "app/navigator.h"
-#include "app/notices.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "screens/main_menu_page.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
 #include "support/shell_fixture.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/notices.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "screens/components/switch_button.h"
+#include "shell/notices.h"
 #include "support/store_test_data.h"
 
 #include <QLabel>

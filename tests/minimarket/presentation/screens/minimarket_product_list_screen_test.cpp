@@ -1,10 +1,10 @@
-#include "app/notices.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "shell/notices.h"
 #include "support/store_test_data.h"
 
 #include <QComboBox>

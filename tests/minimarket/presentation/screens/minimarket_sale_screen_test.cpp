@@ -1,5 +1,3 @@
-#include "app/navigator.h"
-#include "app/notices.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/custom_amount_dialog.h"
@@ -8,6 +6,8 @@
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
 #include "support/shell_fixture.h"
 #include "support/store_test_data.h"
 

@@ -1,10 +1,10 @@
-#include "app/notices.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/minimarket_sales_list_screen.h"
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sales_screen_support.h"
+#include "shell/notices.h"
 #include "support/sale_test_data.h"
 #include "support/store_test_data.h"
 

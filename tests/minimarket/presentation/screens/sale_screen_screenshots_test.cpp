@@ -2,10 +2,10 @@
 // through `scripts/screenshot <build dir> 'SaleScreenScreenshots.*'`, which starts it under Xvfb with the
 // folder in BRENLO_SCREENSHOT_DIR.
 
-#include "app/navigator.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
+#include "shell/navigator.h"
 #include "support/shell_fixture.h"
 #include "support/store_test_data.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/navigator.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "shell/navigator.h"
 #include "support/shell_fixture.h"
 
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "app/screen.h"
+#include "shell/screen.h"
 
 #include <QAction>
 #include <QEvent>

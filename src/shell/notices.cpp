@@ -1,6 +1,6 @@
-#include "app/notices.h"
+#include "shell/notices.h"
 
-#include "app/theme.h"
+#include "shell/theme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "app/theme.h"
+#include "shell/theme.h"
 
-#include "app/icons.h"
+#include "shell/icons.h"
 
 #include <QApplication>
 #include <QFont>

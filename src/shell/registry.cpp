@@ -1,4 +1,4 @@
-#include "app/registry.h"
+#include "shell/registry.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
-#include "app/navigator.h"
-#include "app/screen.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
 #include "support/shell_fixture.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/navigator.h"
+#include "shell/navigator.h"
 
-#include "app/icons.h"
-#include "app/screen.h"
-#include "app/theme.h"
+#include "shell/icons.h"
+#include "shell/screen.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QCoro/QCoroSignal>
