@@ -1,5 +1,6 @@
 #include "screens/settings_page.h"
 
+#include "screens/settings/categories_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
@@ -27,7 +28,7 @@ struct Entry {
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
         {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
-         "categoriesEntry", nullptr},
+         "categoriesEntry", &makeScreen<CategoriesPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry", nullptr},
     };

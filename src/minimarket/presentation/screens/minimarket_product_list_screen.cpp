@@ -2,12 +2,12 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"

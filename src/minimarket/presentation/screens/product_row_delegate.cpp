@@ -1,7 +1,7 @@
 #include "minimarket/presentation/screens/product_row_delegate.h"
 
 #include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 

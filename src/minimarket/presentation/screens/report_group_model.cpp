@@ -1,7 +1,7 @@
 #include "minimarket/presentation/screens/report_group_model.h"
 
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/theme.h"
 
 #include <QPainter>

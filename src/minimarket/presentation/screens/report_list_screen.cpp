@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/report_list_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/report_group_model.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
 

@@ -2,7 +2,7 @@
 
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 

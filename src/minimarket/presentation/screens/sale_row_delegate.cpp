@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 
-#include "minimarket/presentation/screens/list_screen_body.h"
-#include "minimarket/presentation/screens/row_painting.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
+#include "screens/components/list_screen_body.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 

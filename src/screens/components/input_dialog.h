@@ -6,14 +6,16 @@
 class QLineEdit;
 class QVBoxLayout;
 
-// The frame of the counter's small input dialogs: a title, captioned fields one under the other, and the
-// actions "Cancelar" and "Agregar". "Agregar" (or Enter in a field) asks the subclass to check what was
-// typed; input that does not validate keeps the dialog open without a message.
-class CounterInputDialog : public QDialog {
+// The frame of the small input dialogs: a title, captioned fields one under the other, and the actions
+// "Cancelar" and an accepting one ("Agregar", "Guardar"). The accepting action (or Enter in a field) asks
+// the subclass to check what was typed; input that does not validate keeps the dialog open without a
+// message.
+class InputDialog : public QDialog {
     Q_OBJECT
 
 protected:
-    CounterInputDialog(const QString& title, QWidget* parent);
+    // The accepting button shows `acceptText` and is named `acceptName`.
+    InputDialog(const QString& title, const QString& acceptText, const char* acceptName, QWidget* parent);
 
     // A field under the previous ones, with its caption above it.
     QLineEdit* addField(const QString& caption, const char* objectName);

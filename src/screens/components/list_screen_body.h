@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStackedWidget>
+#include <string_view>
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
@@ -9,7 +10,8 @@ class QListView;
 class QProgressBar;
 
 // The body of a screen that shows a model's list: a centred progress indicator while the model loads,
-// a centred message (an error, or that there is nothing to list), or the screen's own content.
+// a centred message (an error, or that there is nothing to list), with a large grey icon above it when
+// one is given, or the screen's own content.
 class ListScreenBody : public QStackedWidget {
     Q_OBJECT
 
@@ -17,7 +19,8 @@ public:
     explicit ListScreenBody(QWidget* content, QWidget* parent = nullptr);
 
     void showLoading();
-    void showMessage(const QString& text);
+    // `icon` is a Material icon name; empty for none.
+    void showMessage(const QString& text, std::string_view icon = {});
     void showContent();
 
     QLabel* messageLabel() const { return _message; }
@@ -25,6 +28,7 @@ public:
 private:
     QWidget* _loading;
     QLabel* _message;
+    QLabel* _messageIcon;
     QWidget* _content;
 };
 

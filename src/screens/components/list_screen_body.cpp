@@ -1,5 +1,6 @@
-#include "minimarket/presentation/screens/list_screen_body.h"
+#include "screens/components/list_screen_body.h"
 
+#include "shell/icons.h"
 #include "shell/theme.h"
 
 #include <QLabel>
@@ -20,10 +21,19 @@ ListScreenBody::ListScreenBody(QWidget* content, QWidget* parent)
     loadingLayout->addWidget(bar, 0, Qt::AlignCenter);
 
     _message = centredMessage(QString(), "messageLabel");
+    _messageIcon = new QLabel();
+    _messageIcon->setObjectName(QStringLiteral("messageIcon"));
+    _messageIcon->setFont(icons::font(64));
+    _messageIcon->setAlignment(Qt::AlignCenter);
+    _messageIcon->setStyleSheet(QStringLiteral("color: %1;").arg(theme::colors().outline.name()));
     auto* messagePage = new QWidget();
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->setContentsMargins(24, 24, 24, 24);
-    messageLayout->addWidget(_message, 0, Qt::AlignCenter);
+    messageLayout->setSpacing(16);
+    messageLayout->addStretch(1);
+    messageLayout->addWidget(_messageIcon, 0, Qt::AlignHCenter);
+    messageLayout->addWidget(_message, 0, Qt::AlignHCenter);
+    messageLayout->addStretch(1);
 
     addWidget(_loading);
     addWidget(messagePage);
@@ -34,8 +44,12 @@ void ListScreenBody::showLoading() {
     setCurrentWidget(_loading);
 }
 
-void ListScreenBody::showMessage(const QString& text) {
+void ListScreenBody::showMessage(const QString& text, std::string_view icon) {
     _message->setText(text);
+    _messageIcon->setVisible(!icon.empty());
+    if (!icon.empty()) {
+        _messageIcon->setText(icons::glyph(icon));
+    }
     setCurrentWidget(_message->parentWidget());
 }
 

@@ -1,4 +1,4 @@
-#include "minimarket/presentation/screens/counter_input_dialog.h"
+#include "screens/components/input_dialog.h"
 
 #include "shell/theme.h"
 
@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CounterInputDialog::CounterInputDialog(const QString& title, QWidget* parent)
+InputDialog::InputDialog(const QString& title, const QString& acceptText, const char* acceptName,
+                         QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
 
@@ -25,17 +26,17 @@ CounterInputDialog::CounterInputDialog(const QString& title, QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The default button: Enter in any field presses it.
-    auto* addButton = new QPushButton(QStringLiteral("Agregar"), this);
-    addButton->setObjectName(QStringLiteral("addButton"));
-    addButton->setDefault(true);
-    theme::setButtonRole(addButton, theme::ButtonRole::text);
-    connect(addButton, &QPushButton::clicked, this, [this] { tryAccept(); });
+    auto* acceptButton = new QPushButton(acceptText, this);
+    acceptButton->setObjectName(QString::fromLatin1(acceptName));
+    acceptButton->setDefault(true);
+    theme::setButtonRole(acceptButton, theme::ButtonRole::text);
+    connect(acceptButton, &QPushButton::clicked, this, [this] { tryAccept(); });
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(8);
     actions->addStretch(1);
     actions->addWidget(cancelButton);
-    actions->addWidget(addButton);
+    actions->addWidget(acceptButton);
 
     _fields = new QVBoxLayout();
     _fields->setSpacing(4);
@@ -50,7 +51,7 @@ CounterInputDialog::CounterInputDialog(const QString& title, QWidget* parent)
     setMaximumWidth(520);
 }
 
-QLineEdit* CounterInputDialog::addField(const QString& caption, const char* objectName) {
+QLineEdit* InputDialog::addField(const QString& caption, const char* objectName) {
     if (_fields->count() > 0) {
         _fields->addSpacing(12);
     }
@@ -65,7 +66,7 @@ QLineEdit* CounterInputDialog::addField(const QString& caption, const char* obje
     return field;
 }
 
-void CounterInputDialog::showEvent(QShowEvent* event) {
+void InputDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (_initialField != nullptr) {
         _initialField->setFocus();

@@ -1,4 +1,4 @@
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 
 #include "shell/icons.h"
 #include "shell/theme.h"
