@@ -1,8 +1,10 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Seconds that `make fuzz` runs each fuzz target for.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -22,5 +24,10 @@ test: build
 bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 
+# The record decoders under libFuzzer (clang, ASan, UBSan), each target for FUZZ_SECONDS; not part of
+# `make test`.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-fuzz
