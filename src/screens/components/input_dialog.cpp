@@ -1,8 +1,8 @@
 #include "screens/components/input_dialog.h"
 
+#include "screens/components/dialog_frame.h"
 #include "shell/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,42 +11,15 @@
 InputDialog::InputDialog(const QString& title, const QString& acceptText, const char* acceptName,
                          QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(title);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitleLabel"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    theme::setTextStyle(heading, theme::TextStyle::title);
-
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setAutoDefault(false);
-    theme::setButtonRole(cancelButton, theme::ButtonRole::text);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The default button: Enter in any field presses it.
-    auto* acceptButton = new QPushButton(acceptText, this);
-    acceptButton->setObjectName(QString::fromLatin1(acceptName));
-    acceptButton->setDefault(true);
-    theme::setButtonRole(acceptButton, theme::ButtonRole::text);
-    connect(acceptButton, &QPushButton::clicked, this, [this] { tryAccept(); });
-
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(cancelButton);
-    actions->addWidget(acceptButton);
-
-    _fields = new QVBoxLayout();
+    DialogFrame frame(this, title);
+    _fields = frame.body();
     _fields->setSpacing(4);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(heading);
-    layout->addLayout(_fields);
-    layout->addLayout(actions);
+    connect(frame.addAction(QStringLiteral("Cancelar"), "cancelButton"), &QPushButton::clicked, this,
+            &QDialog::reject);
+    // The default button: Enter in any field presses it.
+    QPushButton* acceptButton = frame.addAction(acceptText, acceptName);
+    acceptButton->setDefault(true);
+    connect(acceptButton, &QPushButton::clicked, this, [this] { tryAccept(); });
     setMinimumWidth(340);
     setMaximumWidth(520);
 }

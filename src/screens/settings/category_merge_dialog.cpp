@@ -1,10 +1,8 @@
 #include "screens/settings/category_merge_dialog.h"
 
-#include "shell/theme.h"
+#include "screens/components/dialog_frame.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,14 +17,7 @@ constexpr int idRole = Qt::UserRole;
 CategoryMergeDialog::CategoryMergeDialog(const std::vector<Categoria>& categorias, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("categoryMergeDialog"));
-    const QString title = QStringLiteral("Seleccionar categorías a unir");
-    setWindowTitle(title);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitleLabel"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    theme::setTextStyle(heading, theme::TextStyle::title);
+    DialogFrame frame(this, QStringLiteral("Seleccionar categorías a unir"));
 
     _list = new QListWidget(this);
     _list->setObjectName(QStringLiteral("categoryChoiceList"));
@@ -44,31 +35,12 @@ CategoryMergeDialog::CategoryMergeDialog(const std::vector<Categoria>& categoria
     connect(_list, &QListWidget::itemClicked, this, &CategoryMergeDialog::_toggle);
     _list->installEventFilter(this);
 
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    theme::setButtonRole(cancelButton, theme::ButtonRole::text);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    _mergeButton = new QPushButton(QStringLiteral("Unir"), this);
-    _mergeButton->setObjectName(QStringLiteral("mergeButton"));
+    frame.body()->addWidget(_list);
+    connect(frame.addAction(QStringLiteral("Cancelar"), "cancelButton"), &QPushButton::clicked, this,
+            &QDialog::reject);
+    _mergeButton = frame.addAction(QStringLiteral("Unir"), "mergeButton");
     _mergeButton->setEnabled(false);
-    theme::setButtonRole(_mergeButton, theme::ButtonRole::text);
     connect(_mergeButton, &QPushButton::clicked, this, &QDialog::accept);
-    cancelButton->setAutoDefault(false);
-    _mergeButton->setAutoDefault(false);
-
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(cancelButton);
-    actions->addWidget(_mergeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(heading);
-    layout->addWidget(_list, 1);
-    layout->addLayout(actions);
     setMinimumSize(360, 420);
     setMaximumWidth(560);
 }
