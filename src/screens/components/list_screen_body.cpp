@@ -32,7 +32,8 @@ ListScreenBody::ListScreenBody(QWidget* content, QWidget* parent)
     messageLayout->setSpacing(16);
     messageLayout->addStretch(1);
     messageLayout->addWidget(_messageIcon, 0, Qt::AlignHCenter);
-    messageLayout->addWidget(_message, 0, Qt::AlignHCenter);
+    // The whole width: a word-wrapped label given an alignment gets only its narrowest width.
+    messageLayout->addWidget(_message);
     messageLayout->addStretch(1);
 
     addWidget(_loading);
@@ -67,8 +68,34 @@ QLabel* centredMessage(const QString& text, const char* objectName) {
     return label;
 }
 
-QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName) {
-    auto* view = new QListView();
+namespace {
+
+// A list that scrolls on past its last row by a blank stretch of the given height, so that buttons
+// floating over its lower end never hide that row. The stretch is part of the list's contents, so that
+// the list's own scroll range, and the scroll bar the view shows or hides from it, include it.
+class FooterListView : public QListView {
+public:
+    explicit FooterListView(int footerHeight)
+        : _footerHeight(footerHeight) {}
+
+    void doItemsLayout() override {
+        QListView::doItemsLayout();
+        if (_footerHeight > 0 && model() != nullptr && model()->rowCount(rootIndex()) > 0) {
+            const QSize rows = contentsSize();
+            resizeContents(rows.width(), rows.height() + _footerHeight);
+            updateGeometries();
+        }
+    }
+
+private:
+    int _footerHeight;
+};
+
+} // namespace
+
+QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName,
+                       int footerHeight) {
+    auto* view = footerHeight > 0 ? new FooterListView(footerHeight) : new QListView();
     view->setObjectName(QString::fromLatin1(objectName));
     view->setModel(model);
     view->setItemDelegate(delegate);

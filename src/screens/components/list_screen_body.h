@@ -36,5 +36,7 @@ private:
 QLabel* centredMessage(const QString& text, const char* objectName);
 
 // A list view of the model's rows painted by the delegate (which it takes), with uniform rows (so that a
-// new filter over tens of thousands of rows lays out at once), hover and nothing to select.
-QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName);
+// new filter over tens of thousands of rows lays out at once), hover and nothing to select. With a footer
+// height, the list scrolls on past its last row by that much blank space.
+QListView* rowListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate, const char* objectName,
+                       int footerHeight = 0);

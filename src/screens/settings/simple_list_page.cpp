@@ -22,19 +22,29 @@ constexpr int floatingMargin = 16;
 constexpr int floatingSpacing = 16;
 constexpr int fabSize = 56;
 
+// The height the floating buttons take over the list's lower end: the add button and the extra ones.
+int floatingRoom(std::size_t extraActions) {
+    const int buttons = static_cast<int>(extraActions) + 1;
+    return buttons * fabSize + (buttons - 1) * floatingSpacing + 2 * floatingMargin;
+}
+
 QPushButton* floatingButton(std::string_view icon, const QColor& background, const QColor& foreground,
                             int radius, const char* objectName) {
     auto* button = new QPushButton();
     button->setObjectName(QString::fromLatin1(objectName));
     button->setIcon(icons::icon(icon, foreground));
     button->setIconSize(QSize(24, 24));
-    button->setFixedSize(fabSize, fabSize);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; }"
-                                         " QPushButton:hover { background: %3; }")
-                              .arg(background.name())
-                              .arg(radius)
-                              .arg(background.darker(108).name()));
+    // The size goes in the style sheet: the application's sets a minimum height of its own when it polishes.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px;"
+                       " min-width: %3px; max-width: %3px; min-height: %3px; max-height: %3px;"
+                       " padding: 0; }"
+                       " QPushButton:hover { background: %4; }")
+            .arg(background.name())
+            .arg(radius)
+            .arg(fabSize)
+            .arg(background.darker(108).name()));
     return button;
 }
 
@@ -49,7 +59,8 @@ SimpleListPage::SimpleListPage(Shell shell, SimpleListPageParameters parameters,
     _bar = new SearchSortBar(_parameters.searchHint, QString());
     _model = new SimpleListModel(this);
     auto* delegate = new SimpleListDelegate(*_model);
-    _list = rowListView(_model, delegate, "itemList");
+    // Room under the last row, so that the floating buttons never hide it.
+    _list = rowListView(_model, delegate, "itemList", floatingRoom(_parameters.extraActions.size()));
     delegate->followPointer(_list);
     connect(_bar, &SearchSortBar::searchTextChanged, _model, &SimpleListModel::setSearchText);
     connect(_bar, &SearchSortBar::sortOptionChosen, _model, &SimpleListModel::setSortOption);
@@ -88,9 +99,7 @@ SimpleListPage::SimpleListPage(Shell shell, SimpleListPageParameters parameters,
         floatingButton("add", colors.primaryContainer, colors.onPrimaryContainer, 16, "addButton");
     connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
     column->addWidget(add, 0, Qt::AlignRight);
-    // Room under the last row, so that the floating buttons never hide it.
-    _list->setStyleSheet(QStringLiteral("QListView { padding-bottom: %1px; background: transparent; }")
-                             .arg(_floatingButtons->sizeHint().height() + 2 * floatingMargin));
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     _subscription = _parameters.itemsStream.listen({
         .onData =

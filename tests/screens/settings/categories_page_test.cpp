@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -311,6 +312,27 @@ TEST_F(CategoriesPageTest, AMergeEndsWithoutChangeWhenCancelledOrGivenNoName) {
     ASSERT_TRUE(eventually([&nameDialog] { return !nameDialog->isVisible(); }));
     QTest::qWait(50);
     EXPECT_EQ(stored().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CategoriesPageTest, ScrolledToTheEndTheLastRowStaysClearOfTheFloatingButtons) {
+    std::vector<std::pair<std::int64_t, std::string>> categories;
+    // Few enough to fit the list without the room under them, too many to stay clear of the buttons.
+    for (int id = 1; id <= 7; ++id) {
+        categories.emplace_back(id, "Categoría " + std::to_string(id));
+    }
+    open(categories);
+    QScrollBar* bar = list->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    const QRect lastRow(list->viewport()->mapTo(page, list->visualRect(last).topLeft()),
+                        list->visualRect(last).size());
+    const QRect buttons = shell.find<QWidget>("floatingButtons")->geometry();
+    EXPECT_LT(lastRow.bottom(), buttons.top());
 }
 
 } // namespace
