@@ -53,13 +53,21 @@ std::int64_t insertCategory(SQLite::Database& connection, const QString& name) {
 }
 
 // Newest first; a sale without a date counts as now, one moment taken for the whole sort, so that the
-// order is the same whichever pair is compared first.
+// order is the same whichever pair is compared first. The keys are sorted, and each sale then moved once.
 void sortNewestFirst(Ventas& ventas) {
-    const Instant now =
-        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    std::stable_sort(ventas.begin(), ventas.end(), [now](const Venta& a, const Venta& b) {
-        return a.fechaVenta.value_or(now) > b.fechaVenta.value_or(now);
-    });
+    const Instant now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    std::vector<std::pair<Instant, std::size_t>> order;
+    order.reserve(ventas.size());
+    for (std::size_t i = 0; i < ventas.size(); ++i) {
+        order.emplace_back(ventas[i].fechaVenta.value_or(now), i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    Ventas sorted;
+    sorted.reserve(ventas.size());
+    for (const auto& entry : order) {
+        sorted.push_back(std::move(ventas[entry.second]));
+    }
+    ventas = std::move(sorted);
 }
 
 } // namespace
@@ -157,6 +165,8 @@ QCoro::Task<> OfflineDataService::_emit(Channel<Record>& channel, const Table& t
         SQLite::Database* connection = co_await database();
         SQLite::Statement rows(*connection, table.select);
         auto records = std::make_shared<std::vector<Record>>();
+        // Most reads find about as many rows as the last one did.
+        records->reserve(channel.cache ? channel.cache->size() : 0);
         // Every row is counted before a failed decoding is reported, as the count is logged first.
         std::size_t rowCount = 0;
         std::exception_ptr decodeFailure;

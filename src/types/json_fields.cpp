@@ -1,6 +1,7 @@
 #include "types/json_fields.h"
 
-#include "types/date_time_text.h"
+#include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
 #include <cmath>
 #include <limits>
@@ -157,10 +158,11 @@ std::optional<Instant> optionalDateTime(const Json& object, std::string_view key
         wrongType(key, "a string");
     }
     const std::string& text = value->get_ref<const std::string&>();
-    if (auto instant = parseIsoDateTime(text)) {
-        return instant;
+    try {
+        return parseTimestampText(text);
+    } catch (const InvalidArgument&) {
+        throw RecordDecodeError("\"" + std::string(key) + "\" is not a date-time: " + text);
     }
-    throw RecordDecodeError("\"" + std::string(key) + "\" is not a date-time: " + text);
 }
 
 QString toQString(const std::string& utf8) {
