@@ -14,6 +14,7 @@ set(BRENLO_SANITIZER_FLAGS
 # shell or when a test starts it. Programs that link brenlo_core get them; others (libFuzzer targets) add
 # $<TARGET_OBJECTS:brenlo_sanitizer_options> to their sources.
 add_library(brenlo_sanitizer_options OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/default_options.cpp)
+set_target_properties(brenlo_sanitizer_options PROPERTIES AUTOMOC OFF)
 target_compile_definitions(brenlo_sanitizer_options PRIVATE
   BRENLO_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 
