@@ -4,8 +4,9 @@
 extern "C" {
 
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "detect_leaks=1:check_initialization_order=1:strict_init_order=1:"
-           "detect_stack_use_after_return=1:strict_string_checks=1";
+    // No strict_string_checks: it takes strndup() for reading its whole bound, which libxkbcommon-x11
+    // rightly does not, and so stops the program at start-up on a real X display.
+    return "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1";
 }
 
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {

@@ -51,8 +51,9 @@ TEST(RunDetached, AFailureAfterTheNoticesAreGoneIsLogged) {
 
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
-    QTest::qWait(20);
+    const bool ended = QTest::qWaitFor([] { return !logged.isEmpty(); });
     qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(logged,
               QStringList({QStringLiteral("A task failed after its window was gone: Listener failed")}));
 }
