@@ -12,14 +12,27 @@ InputDialog::InputDialog(const QString& title, const QString& acceptText, const 
                          QWidget* parent)
     : QDialog(parent) {
     DialogFrame frame(this, title);
-    _fields = frame.body();
+    _fields = new QVBoxLayout();
     _fields->setSpacing(4);
+    _refusal = new QLabel(this);
+    _refusal->setObjectName(QStringLiteral("refusalLabel"));
+    _refusal->setTextFormat(Qt::PlainText);
+    _refusal->setWordWrap(true);
+    theme::setTextStyle(_refusal, theme::TextStyle::error);
+    _refusal->hide();
+    frame.body()->setSpacing(16);
+    frame.body()->addLayout(_fields);
+    frame.body()->addWidget(_refusal);
+
     connect(frame.addAction(QStringLiteral("Cancelar"), "cancelButton"), &QPushButton::clicked, this,
             &QDialog::reject);
     // The default button: Enter in any field presses it.
     QPushButton* acceptButton = frame.addAction(acceptText, acceptName);
     acceptButton->setDefault(true);
-    connect(acceptButton, &QPushButton::clicked, this, [this] { tryAccept(); });
+    connect(acceptButton, &QPushButton::clicked, this, [this] {
+        _refusal->hide();
+        tryAccept();
+    });
     setMinimumWidth(340);
     setMaximumWidth(520);
 }
@@ -37,6 +50,13 @@ QLineEdit* InputDialog::addField(const QString& caption, const char* objectName)
     _fields->addWidget(label);
     _fields->addWidget(field);
     return field;
+}
+
+void InputDialog::refuse(QLineEdit* field, const QString& message) {
+    _refusal->setText(message);
+    _refusal->show();
+    field->setFocus();
+    field->selectAll();
 }
 
 void InputDialog::showEvent(QShowEvent* event) {

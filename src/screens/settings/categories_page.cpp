@@ -5,6 +5,7 @@
 #include "screens/settings/name_dialog.h"
 #include "shell/dialogs.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 
 #include <QPointer>
 
@@ -42,7 +43,7 @@ CategoriesPage::CategoriesPage(Shell shell, CategoryController& controller, QWid
               // checked after each.
               .extraActions = {{
                   .icon = "merge_type",
-                  .onPressed = [this] { _merge(); },
+                  .onPressed = [this] { runDetached(_merge(), notices()); },
                   .tooltip = QStringLiteral("Unir categorías"),
                   .color = QColor(0x21, 0x96, 0xf3),
                   .objectName = "mergeCategoriesButton",

@@ -8,6 +8,7 @@
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/notices.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QListView>
@@ -67,11 +68,12 @@ SimpleListPage::SimpleListPage(Shell shell, SimpleListPageParameters parameters,
     connect(_model, &QAbstractItemModel::modelReset, this, &SimpleListPage::_showState);
     // Started, not awaited: the dialogs are awaited inside, and the page is checked after each.
     connect(delegate, &SimpleListDelegate::editRequested, this,
-            [this](const QModelIndex& index) { _edit(_model->itemAt(index.row())); });
-    connect(delegate, &SimpleListDelegate::deleteRequested, this,
-            [this](const QModelIndex& index) { _confirmDelete(_model->itemAt(index.row())); });
+            [this](const QModelIndex& index) { runDetached(_edit(_model->itemAt(index.row())), notices()); });
+    connect(delegate, &SimpleListDelegate::deleteRequested, this, [this](const QModelIndex& index) {
+        runDetached(_confirmDelete(_model->itemAt(index.row())), notices());
+    });
     connect(_list, &QListView::activated, this,
-            [this](const QModelIndex& index) { _edit(_model->itemAt(index.row())); });
+            [this](const QModelIndex& index) { runDetached(_edit(_model->itemAt(index.row())), notices()); });
 
     _body = new ListScreenBody(_list);
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +99,7 @@ SimpleListPage::SimpleListPage(Shell shell, SimpleListPageParameters parameters,
     }
     QPushButton* add =
         floatingButton("add", colors.primaryContainer, colors.onPrimaryContainer, 16, "addButton");
-    connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
+    connect(add, &QPushButton::clicked, this, [this] { runDetached(_edit(std::nullopt), notices()); });
     column->addWidget(add, 0, Qt::AlignRight);
     _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
