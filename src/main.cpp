@@ -1,5 +1,6 @@
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
+#include "app/window_placement.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
 
@@ -16,13 +17,17 @@ int main(int argc, char** argv) {
     NotificationService::init();
     loadOptionalDotEnv();
 
-    std::unique_ptr<Registry> registry = openStoreAndBuildRegistry(defaultDatabasesFolder(), std::cerr);
-    if (!registry) {
-        return 1;
+    std::unique_ptr<Registry> registry;
+    try {
+        registry = openStoreAndBuildRegistry(defaultDatabasesFolder());
+    } catch (const StartupFailure& failure) {
+        return reportStartupFailure(failure, std::cerr);
     }
 
     BrenlovanApp window(*registry);
-    window.resize(1000, 700);
+    restoreWindowPlacement(window);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    saveWindowPlacement(window);
+    return status;
 }

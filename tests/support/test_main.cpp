@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
     setenv("TZ", "America/Santiago", 1);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // Tests click faster than any hand. The navigator would take a click right after a screen closed for
+    // the second click of a double click and drop it; the tests of that guard set the interval back.
+    QApplication::setDoubleClickInterval(0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -32,7 +32,7 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             if (product->stockTracking()) {
                 const std::int64_t newStock = product->stockOnHand().value_or(0) - lineInput.quantity;
                 if (newStock < 0) {
-                    throw InsufficientStockException();
+                    throw InsufficientStockException(*product);
                 }
                 tx.products.updateStock(product->id(), newStock);
                 movements.emplace_back(StockMovementFields{

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "minimarket/domain/entities.h"
 #include "minimarket/domain/errors.h"
 
 #include <QString>
+#include <optional>
 #include <string>
+#include <utility>
 
 // The typed failures of the use cases. Most carry no text of their own and are known by their class name.
+// Those about one product also carry the product as the use case read it, for the screens to name it.
 
 class EmptySaleException : public TypedError {
 public:
@@ -25,10 +29,16 @@ public:
         : TypedError("ProductNotFoundException") {}
 };
 
+// The product, as read inside the sale, has less stock than its line asks for.
 class InsufficientStockException : public TypedError {
 public:
-    InsufficientStockException()
-        : TypedError("InsufficientStockException") {}
+    explicit InsufficientStockException(Product product)
+        : TypedError("InsufficientStockException")
+        , _product(std::move(product)) {}
+    const Product& product() const { return _product; }
+
+private:
+    Product _product;
 };
 
 class InsufficientCashReceivedException : public TypedError {
@@ -75,8 +85,15 @@ public:
         "Manual adjustments cannot use sale or cancellation reasons";
     static constexpr const char* untrackedProduct = "Product does not track stock";
 
-    explicit InvalidStockAdjustmentException(const std::string& message)
-        : TypedError(message) {}
+    explicit InvalidStockAdjustmentException(const std::string& message,
+                                             std::optional<Product> product = std::nullopt)
+        : TypedError(message)
+        , _product(std::move(product)) {}
+    // The product, when the adjustment was refused because of what it is.
+    const std::optional<Product>& product() const { return _product; }
+
+private:
+    std::optional<Product> _product;
 };
 
 class ProductNotFoundForAdjustmentException : public TypedError {
@@ -85,8 +102,14 @@ public:
         : TypedError("ProductNotFoundForAdjustmentException") {}
 };
 
+// The change would take the product's stock, as read inside the adjustment, below zero.
 class AdjustmentWouldMakeStockNegativeException : public TypedError {
 public:
-    AdjustmentWouldMakeStockNegativeException()
-        : TypedError("AdjustmentWouldMakeStockNegativeException") {}
+    explicit AdjustmentWouldMakeStockNegativeException(Product product)
+        : TypedError("AdjustmentWouldMakeStockNegativeException")
+        , _product(std::move(product)) {}
+    const Product& product() const { return _product; }
+
+private:
+    Product _product;
 };

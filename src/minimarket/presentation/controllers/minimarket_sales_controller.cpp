@@ -1,7 +1,6 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "minimarket/presentation/controllers/failure_text.h"
 
 #include <algorithm>
 
@@ -58,10 +57,10 @@ std::int64_t MinimarketSalesController::grossTotalPesos() const {
 
 QCoro::Task<> MinimarketSalesController::loadSales() {
     _isLoading = true;
-    _errorMessage.reset();
+    _lastFailure.clear();
     emit changed();
     // On a failure the previous list stays.
-    _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
+    _lastFailure.capture([&] { _sales = _database.sales()->listRecent(); });
     _isLoading = false;
     emit changed();
     co_return;
@@ -125,8 +124,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    _errorMessage = failureText([&] { _finalizeSale.call(input); });
-    if (_errorMessage) {
+    if (_lastFailure.capture([&] { _finalizeSale.call(input); })) {
         // The cart stays as it was, so the sale can be corrected and tried again.
         emit changed();
         co_return false;
@@ -137,9 +135,8 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
 }
 
 QCoro::Task<bool> MinimarketSalesController::cancelSale(SaleId saleId, CancellationStockMode stockMode) {
-    _errorMessage =
-        failureText([&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); });
-    if (_errorMessage) {
+    if (_lastFailure.capture(
+            [&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); })) {
         emit changed();
         co_return false;
     }

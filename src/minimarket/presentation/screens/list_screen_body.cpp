@@ -23,7 +23,11 @@ ListScreenBody::ListScreenBody(QWidget* content, QWidget* parent)
     auto* messagePage = new QWidget();
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->setContentsMargins(24, 24, 24, 24);
-    messageLayout->addWidget(_message, 0, Qt::AlignCenter);
+    // The label spans the page and centres its lines itself: placed centred by the layout, it would take
+    // the narrow width that Qt guesses for wrapped text and break a sentence into a column of words.
+    messageLayout->addStretch(1);
+    messageLayout->addWidget(_message);
+    messageLayout->addStretch(1);
 
     addWidget(_loading);
     addWidget(messagePage);

@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -67,6 +67,7 @@ MinimarketOnboardingScreen::MinimarketOnboardingScreen(Shell shell, QWidget* par
     // Started, not awaited: the coroutine owns the rest of the flow, and the disabled button keeps a
     // second press from starting it again.
     connect(_startButton, &QPushButton::clicked, this, [this] { _finishOnboarding(); });
+    notices().keepClear(_startButton);
     _setSaving(false);
 
     auto* column = new QWidget();
@@ -149,7 +150,7 @@ QCoro::Task<> MinimarketOnboardingScreen::_finishOnboarding() {
         co_return;
     }
     _setSaving(false);
-    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + errorText(failure),
+    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + failureSentence(failure),
                    NoticeKind::failure);
 }
 
