@@ -185,7 +185,7 @@ QLineEdit:disabled { color: %disabledText; border-color: %disabledBorder; }
 
 QPushButton {
     font-size: 14px; font-weight: 500; min-height: 40px; padding: 0 24px; border-radius: 20px;
-    border: 1px solid %outline; background: transparent; color: %primary; outline: none;
+    border: 1px solid %outline; background: transparent; color: %primary;
 }
 QPushButton:hover { background: %primaryHover; }
 QPushButton:pressed { background: %primaryPressed; }
@@ -204,16 +204,15 @@ QPushButton[role="listItem"]:hover { background: %hover; }
 QPushButton[role="listItem"]:pressed { background: %pressed; }
 QPushButton[role="chip"] {
     min-height: 32px; padding: 0 14px; border: 1px solid %outline; border-radius: 8px; background: transparent;
-    color: %onSurfaceVariant; font-size: 14px;
+    color: %onSurfaceVariant; font-size: 14px; outline: none;
 }
 QPushButton[role="chip"]:hover { background: %hover; }
 QPushButton[role="chip"]:checked {
     background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
     padding-left: 8px;
 }
-QPushButton:focus, QPushButton[role="outlined"]:focus, QPushButton[role="text"]:focus,
-QPushButton[role="tonal"]:focus, QPushButton[role="chip"]:focus { border: 2px solid %primary; }
-QPushButton[role="filled"]:focus { border: 2px solid %primaryContainer; }
+/* Chips take the focus from the keyboard only; it shows on their own rounded border, not as a box. */
+QPushButton[role="chip"]:focus { border: 2px solid %primary; }
 QLabel[textStyle]:disabled { color: %disabledText; }
 
 QDialog QLabel[textStyle="title"] { font-size: 22px; font-weight: 400; }

@@ -154,6 +154,9 @@ CartPanel::CartPanel(MinimarketSalesController& sales, QWidget* parent)
     _listPage->setWidgetResizable(true);
     _listPage->setFrameShape(QFrame::NoFrame);
     _listPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click anywhere on the cart leaves the focus where it was: in the search field, a scanner's codes
+    // would otherwise go nowhere. The wheel still scrolls the lines.
+    _listPage->setFocusPolicy(Qt::NoFocus);
     _listPage->setWidget(listContent);
 
     _pages = new QStackedLayout(this);

@@ -13,6 +13,7 @@
 #include "support/shell_fixture.h"
 #include "support/store_test_data.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -554,6 +555,12 @@ TEST_F(MinimarketSaleScreenTest, TheSearchFieldTakesTheFocusBackAfterEveryAction
              QTest::mouseClick(shell.find<QToolButton>("clearCartButton"), Qt::LeftButton);
          }},
     };
+    // A click on the cart's empty space is no action at all, and takes the focus nowhere.
+    QTest::mouseClick(search, Qt::LeftButton);
+    auto* cart = shell.find<QAbstractScrollArea>("cartScroll");
+    QTest::mouseClick(cart->viewport(), Qt::LeftButton, {}, QPoint(10, cart->viewport()->height() - 5));
+    EXPECT_TRUE(search->hasFocus());
+
     for (const Action& action : actions) {
         SCOPED_TRACE(action.what);
         // The cashier had typed the amount received: the focus is in its field.
