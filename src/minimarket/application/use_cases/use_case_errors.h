@@ -11,6 +11,20 @@
 // The typed failures of the use cases. Most carry no text of their own and are known by their class name.
 // Those about one product also carry the product as the use case read it, for the screens to name it.
 
+// A typed failure about one product, which it carries as the use case read it.
+class ProductError : public TypedError {
+public:
+    const Product& product() const { return _product; }
+
+protected:
+    ProductError(std::string name, Product product)
+        : TypedError(std::move(name))
+        , _product(std::move(product)) {}
+
+private:
+    Product _product;
+};
+
 class EmptySaleException : public TypedError {
 public:
     EmptySaleException()
@@ -30,15 +44,10 @@ public:
 };
 
 // The product, as read inside the sale, has less stock than its line asks for.
-class InsufficientStockException : public TypedError {
+class InsufficientStockException : public ProductError {
 public:
     explicit InsufficientStockException(Product product)
-        : TypedError("InsufficientStockException")
-        , _product(std::move(product)) {}
-    const Product& product() const { return _product; }
-
-private:
-    Product _product;
+        : ProductError("InsufficientStockException", std::move(product)) {}
 };
 
 class InsufficientCashReceivedException : public TypedError {
@@ -103,13 +112,8 @@ public:
 };
 
 // The change would take the product's stock, as read inside the adjustment, below zero.
-class AdjustmentWouldMakeStockNegativeException : public TypedError {
+class AdjustmentWouldMakeStockNegativeException : public ProductError {
 public:
     explicit AdjustmentWouldMakeStockNegativeException(Product product)
-        : TypedError("AdjustmentWouldMakeStockNegativeException")
-        , _product(std::move(product)) {}
-    const Product& product() const { return _product; }
-
-private:
-    Product _product;
+        : ProductError("AdjustmentWouldMakeStockNegativeException", std::move(product)) {}
 };
