@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -119,9 +118,8 @@ ReportDetailScreen::ReportDetailScreen(Shell shell, ReportPeriod period, QDate k
     , _salesModel(registry().get<MinimarketSalesController>())
     , _period(period)
     , _key(key) {
-    auto* placeholder = new QWidget();
-    fillWithScrolledPage(this, placeholder, QStringLiteral("reportDetailScroll"));
-    _scroll = findChild<QScrollArea*>(QStringLiteral("reportDetailScroll"));
+    // The page comes with the first rebuild.
+    _scroll = fillWithScrolledPage(this, new QWidget(), QStringLiteral("reportDetailScroll"));
     connect(&_salesModel, &MinimarketSalesController::changed, this, [this] {
         // While a load runs the model still holds the sales of the last one.
         if (!_salesModel.isLoading()) {
@@ -144,7 +142,6 @@ void ReportDetailScreen::rebuild() {
     }
     const ReportFigures figures = group != groups.end() ? group->figures : ReportFigures{};
 
-    const int scrolled = _scroll->verticalScrollBar()->value();
     QWidget* page = reportDetailPage(figures, heading(figures));
     // The old page goes on the next turn: the click that led here may have come from it. Hidden, it
     // never again reads the list that its rows refer to.
@@ -154,5 +151,4 @@ void ReportDetailScreen::rebuild() {
     _sales = std::move(sales);
     addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), _sales);
     _scroll->setWidget(page);
-    _scroll->verticalScrollBar()->setValue(scrolled);
 }
