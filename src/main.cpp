@@ -1,8 +1,10 @@
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "app/window_placement.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
+#include "shell/signal_or_destruction.h"
 
 #include <QApplication>
 #include <iostream>
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Brenlo"));
     QApplication::setDesktopFileName(QString::fromLatin1(NotificationService::applicationId));
     installQtTranslations(app);
+    // SIGTERM and SIGINT end the event loop, so that what follows it runs for them too.
+    const TerminationSignals terminationSignals;
 
     NotificationService::init();
     loadOptionalDotEnv();
@@ -24,10 +28,17 @@ int main(int argc, char** argv) {
         return reportStartupFailure(failure, std::cerr);
     }
 
-    BrenlovanApp window(*registry);
-    restoreWindowPlacement(window);
-    window.show();
-    const int status = app.exec();
-    saveWindowPlacement(window);
+    int status = 0;
+    {
+        BrenlovanApp window(*registry);
+        restoreWindowPlacement(window);
+        window.show();
+        status = QApplication::exec();
+        saveWindowPlacement(window);
+    }
+    // The tasks that waited on the window's screens and dialogs end before the models they may reach,
+    // and then the registry destroys the models and closes the store, in reverse order of creation.
+    finishWaitingTasks();
+    registry.reset();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 
 MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
     : QObject(parent)
@@ -12,17 +13,19 @@ MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabas
 MinimarketProductController::~MinimarketProductController() = default;
 
 QCoro::Task<> MinimarketProductController::load() {
-    _isLoading = true;
-    _lastFailure.clear();
-    _loadFailed = false;
-    emit changed();
-    // Three separate reads: a failure stops there, and the lists read before it keep their new contents.
-    _loadFailed = _lastFailure.capture([&] {
-        _products = _database.products()->listActive();
-        _replenishmentCandidates = _listReplenishmentCandidates.call();
-        _categories = _database.categories()->listAll();
-    });
-    _isLoading = false;
+    {
+        const RaisedFlag loading(*this, _isLoading);
+        _lastFailure.clear();
+        _loadFailed = false;
+        emit changed();
+        // Three separate reads: a failure stops there, and the lists read before it keep their new
+        // contents.
+        _loadFailed = _lastFailure.capture([&] {
+            _products = _database.products()->listActive();
+            _replenishmentCandidates = _listReplenishmentCandidates.call();
+            _categories = _database.categories()->listAll();
+        });
+    }
     emit changed();
     co_return;
 }

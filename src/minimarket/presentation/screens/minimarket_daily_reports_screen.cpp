@@ -10,6 +10,7 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QListView>
@@ -58,7 +59,9 @@ protected:
         list->setFixedHeight(static_cast<int>(sales.size()) * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
             // Nothing waits for the sale's detail: this day follows the sales model anyway.
-            navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row())));
+            runDetached(
+                navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row()))),
+                notices());
         });
         column->setSpacing(8);
         column->addWidget(list);

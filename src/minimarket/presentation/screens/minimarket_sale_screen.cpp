@@ -2,6 +2,7 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
@@ -17,6 +18,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -169,7 +171,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setToolTip(QStringLiteral("Escanear código"));
     // Started, not awaited: the scan owns its flow and checks that the screen is still there.
-    connect(scan, &QAction::triggered, this, [this] { _scan(); });
+    connect(scan, &QAction::triggered, this, [this] { runDetached(_scan(), notices()); });
     connect(_searchField, &QLineEdit::returnPressed, this, &MinimarketSaleScreen::_takeTypedCode);
     _searchField->installEventFilter(this);
 
@@ -183,7 +185,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _productList->setFocusPolicy(Qt::NoFocus);
     connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(_productModel->productAt(index.row()));
+        runDetached(_addProduct(_productModel->productAt(index.row())), notices());
     });
 
     _noMatchesLabel = centredMessage(QStringLiteral("Sin coincidencias."), "noMatchesLabel");
@@ -206,7 +208,8 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _cartPanel = new CartPanel(_sales);
     _cartPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // Started, not awaited: the dialog's answer arrives later.
-    connect(_cartPanel, &CartPanel::addAmountRequested, this, [this] { _addCustomLine(); });
+    connect(_cartPanel, &CartPanel::addAmountRequested, this,
+            [this] { runDetached(_addCustomLine(), notices()); });
     connect(_cartPanel, &CartPanel::lineRemoved, this, &MinimarketSaleScreen::_focusSearch);
 
     _workDivider = divider(QFrame::VLine);
@@ -247,12 +250,11 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     // What to give back, as it is typed; or that what was typed is not read as an amount at all.
     _changeRow = new SummaryRow(QStringLiteral("change"), false);
     _changeRow->setLabel(QStringLiteral("Vuelto"));
-    _unreadAmountLabel = new QLabel(
-        QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
-    _unreadAmountLabel->setObjectName(QStringLiteral("unreadAmountLabel"));
-    _unreadAmountLabel->setTextFormat(Qt::PlainText);
-    _unreadAmountLabel->setWordWrap(true);
-    theme::setTextStyle(_unreadAmountLabel, theme::TextStyle::error);
+    _receivedNoteLabel = new QLabel();
+    _receivedNoteLabel->setObjectName(QStringLiteral("receivedNoteLabel"));
+    _receivedNoteLabel->setTextFormat(Qt::PlainText);
+    _receivedNoteLabel->setWordWrap(true);
+    theme::setTextStyle(_receivedNoteLabel, theme::TextStyle::error);
 
     _chargeButton = new QPushButton();
     _chargeButton->setObjectName(QStringLiteral("chargeButton"));
@@ -263,7 +265,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _chargeButton->setMinimumHeight(48);
     theme::setButtonRole(_chargeButton, theme::ButtonRole::filled);
     // Started, not awaited: the button stays disabled until the charge ends.
-    connect(_chargeButton, &QPushButton::clicked, this, [this] { _charge(); });
+    connect(_chargeButton, &QPushButton::clicked, this, [this] { runDetached(_charge(), notices()); });
 
     auto* summary = new QWidget();
     summary->setObjectName(QStringLiteral("saleSummary"));
@@ -276,7 +278,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     summaryColumn->addSpacing(4);
     summaryColumn->addWidget(_receivedRow);
     summaryColumn->addWidget(_changeRow);
-    summaryColumn->addWidget(_unreadAmountLabel);
+    summaryColumn->addWidget(_receivedNoteLabel);
     summaryColumn->addSpacing(4);
     summaryColumn->addWidget(_chargeButton);
     // A notice floats above the charge, never over it.
@@ -299,7 +301,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
 
 void MinimarketSaleScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's changed().
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketSaleScreen::showEvent(QShowEvent* event) {
@@ -399,16 +401,28 @@ void MinimarketSaleScreen::_refreshTotals() {
 void MinimarketSaleScreen::_refreshChange() {
     const bool cash = _paymentMethod == PaymentMethod::cash;
     const QString typed = _receivedField->text().trimmed();
-    const std::optional<std::int64_t> received = typed.isEmpty() ? std::nullopt : parseWholeNumber(typed);
+    const TypedNumber received = readTypedPesos(typed);
     const std::int64_t cashTotal = cashRoundedTotal(_sales.grossTotalPesos());
     // A cash total is never negative, so nothing received never covers it.
-    const std::int64_t given = received.value_or(-1);
+    const std::int64_t given = received.value.value_or(-1);
     const bool change = cash && _sales.hasLines() && given >= cashTotal;
     if (change) {
         _changeRow->setValue(formatClp(given - cashTotal));
     }
     _changeRow->setVisible(change);
-    _unreadAmountLabel->setVisible(cash && !typed.isEmpty() && !received);
+    // What was typed and is no amount goes unsaid with the sale; an amount beyond the limit stops it.
+    if (received.beyondLimit) {
+        _receivedNoteLabel->setText(pesosLimitText());
+    } else {
+        _receivedNoteLabel->setText(
+            QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
+    }
+    _receivedNoteLabel->setVisible(cash && !typed.isEmpty() && !received.value);
+}
+
+void MinimarketSaleScreen::_setCharging(bool charging) {
+    _charging = charging;
+    _refreshTotals();
 }
 
 void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
@@ -481,7 +495,7 @@ void MinimarketSaleScreen::_takeTypedCode() {
         _searchField->clear();
         _productList->selectionModel()->clear();
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(*product);
+        runDetached(_addProduct(*product), notices());
     } else if (!code.isEmpty()) {
         _showCodeNotFound(code);
     }
@@ -511,21 +525,25 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     std::optional<std::int64_t> received;
     if (method == PaymentMethod::cash && !_receivedField->text().trimmed().isEmpty()) {
         // Text that is no whole number (10.000, with its thousands separator) counts as nothing received.
-        received = parseWholeNumber(_receivedField->text());
+        const TypedNumber typed = readTypedPesos(_receivedField->text());
+        if (typed.beyondLimit) {
+            notices().show(QStringLiteral("El monto recibido no puede superar ") + formatClp(maxTypedPesos),
+                           NoticeKind::failure);
+            co_return;
+        }
+        received = typed.value;
     }
 
     QPointer<MinimarketSaleScreen> self(this);
     MinimarketSalesController& sales = _sales;
     MinimarketProductController& products = _products;
-    _charging = true;
-    _refreshTotals();
+    // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
+    const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
     const bool sold = co_await sales.finalize(method, received);
     if (!self) {
         co_return;
     }
     if (!sold) {
-        _charging = false;
-        _refreshTotals();
         _focusSearch();
         notices().show(sales.failure() ? failureSentence(sales.failure())
                                        : QStringLiteral("No se pudo vender"),

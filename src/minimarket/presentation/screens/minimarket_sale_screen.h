@@ -52,6 +52,7 @@ private:
     void _refreshCart();
     void _refreshTotals();
     void _refreshChange();
+    void _setCharging(bool charging);
     void _setPaymentMethod(PaymentMethod method);
     void _arrangeForWidth();
     // Back to the search field, ready for the next scan.
@@ -92,6 +93,6 @@ private:
     QWidget* _receivedRow;
     QLineEdit* _receivedField;
     SummaryRow* _changeRow;
-    QLabel* _unreadAmountLabel;
+    QLabel* _receivedNoteLabel; // what was typed there is not read, or is beyond the limit
     QPushButton* _chargeButton;
 };

@@ -12,6 +12,7 @@
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -58,8 +59,9 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
         this);
     _listView = saleListView(_listModel, "salesList");
     _listView->viewport()->installEventFilter(this);
-    connect(_listView, &QListView::clicked, this,
-            [this](const QModelIndex& index) { _openDetail(_listModel->saleAt(index.row())); });
+    connect(_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
+    });
 
     _body = new ListScreenBody(_listView);
     auto* layout = new QVBoxLayout(this);
@@ -76,7 +78,7 @@ void MinimarketSalesListScreen::firstFrameShown() {
 
 void MinimarketSalesListScreen::_reload() {
     // Started, not awaited: the body follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 bool MinimarketSalesListScreen::eventFilter(QObject* watched, QEvent* event) {

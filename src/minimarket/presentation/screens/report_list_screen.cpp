@@ -6,6 +6,7 @@
 #include "minimarket/presentation/screens/report_group_model.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 
 #include <QListView>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*t
 
 void ReportListScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 void ReportListScreen::_rebuild() {
@@ -56,5 +57,5 @@ void ReportListScreen::_rebuild() {
 
 void ReportListScreen::_open(const QModelIndex& index) {
     // Nothing waits for the detail: it and the list both follow the model.
-    navigator().push(detailScreen(_groupModel->groupAt(index.row()).key));
+    runDetached(navigator().push(detailScreen(_groupModel->groupAt(index.row()).key)), notices());
 }
