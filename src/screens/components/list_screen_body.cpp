@@ -32,7 +32,8 @@ ListScreenBody::ListScreenBody(QWidget* content, QWidget* parent)
     messageLayout->setSpacing(16);
     messageLayout->addStretch(1);
     messageLayout->addWidget(_messageIcon, 0, Qt::AlignHCenter);
-    // The whole width: a word-wrapped label given an alignment gets only its narrowest width.
+    // The label spans the page and centres its lines itself: placed centred by the layout, it would take
+    // the narrow width that Qt guesses for wrapped text and break a sentence into a column of words.
     messageLayout->addWidget(_message);
     messageLayout->addStretch(1);
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int sidePadding = 16;
 constexpr int iconSize = 24;
+constexpr int sidePadding = leadingIconWidth - iconSize;
 
 } // namespace
 
@@ -48,6 +48,12 @@ QRect paintTrailingText(QPainter* painter, const QRect& box, const QString& text
     painter->setPen(color);
     painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, text);
     return textRect;
+}
+
+bool twoLinesFit(const QRect& box, const QString& title, const QFont& titleFont, const QString& subtitle,
+                 const QFont& subtitleFont) {
+    return QFontMetrics(titleFont).horizontalAdvance(title) <= box.width() &&
+           QFontMetrics(subtitleFont).horizontalAdvance(subtitle) <= box.width();
 }
 
 void paintTwoLines(QPainter* painter, const QRect& box, const QString& title, const QFont& titleFont,

@@ -5,11 +5,28 @@
 #include <string_view>
 
 class QColor;
+class QModelIndex;
 class QPainter;
 class QString;
 class QStyleOptionViewItem;
 
 // Pieces shared by the delegates that paint list rows.
+
+// A row delegate that can tell whether a row reads whole at a width, no text of it cut with an
+// ellipsis: the window's smallest size is the one at which the rows of every screen do.
+class WholeRows {
+public:
+    virtual ~WholeRows() = default;
+    virtual bool showsWhole(const QRect& rowRect, const QModelIndex& index) const = 0;
+
+protected:
+    WholeRows() = default;
+    WholeRows(const WholeRows&) = default;
+    WholeRows& operator=(const WholeRows&) = default;
+};
+
+// The width that the leading icon takes at the row's left end, with the padding before it.
+inline constexpr int leadingIconWidth = 40;
 
 // The base font at a pixel size and weight; without a base, the application's font.
 QFont rowFont(QFont base, int pixelSize, QFont::Weight weight);
@@ -24,6 +41,10 @@ QRect paintLeadingIcon(QPainter* painter, const QRect& row, std::string_view ico
 // The text at the right end of the box, centred in height; gives the place it took.
 QRect paintTrailingText(QPainter* painter, const QRect& box, const QString& text, const QFont& font,
                         const QColor& color);
+
+// Whether both lines fit the box's width whole, neither cut with an ellipsis.
+bool twoLinesFit(const QRect& box, const QString& title, const QFont& titleFont, const QString& subtitle,
+                 const QFont& subtitleFont);
 
 // The title over the muted subtitle, `lineGap` pixels apart, the pair centred in the box's height and
 // each line elided to the box's width.
