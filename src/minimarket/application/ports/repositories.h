@@ -23,6 +23,11 @@ public:
     virtual Product insert(const Product& product) = 0;
     // Sets the stock of a non-archived, stock-tracked product; throws StateError when no such row changed.
     virtual void updateStock(const ProductId& id, std::int64_t newStockOnHand) = 0;
+    // Stores the name, code, sale price, threshold and change time of a non-archived product; its type,
+    // unit, tracking and stock stay as stored. Throws StateError when no such row changed.
+    virtual void updateDetails(const Product& product) = 0;
+    // Withdraws a non-archived product from the catalogue; throws StateError when no such row changed.
+    virtual void archive(const ProductId& id, Instant when) = 0;
 };
 
 class CategoryRepository {
@@ -30,6 +35,9 @@ public:
     virtual ~CategoryRepository() = default;
     virtual std::vector<Category> listAll() = 0;
     virtual void assignToProduct(const std::vector<QString>& categoryIds, const ProductId& productId) = 0;
+    // The categories linked to the product, in the order they were linked.
+    virtual std::vector<QString> listIdsForProduct(const ProductId& productId) = 0;
+    virtual void unassignAllFromProduct(const ProductId& productId) = 0;
 };
 
 class SalesRepository {

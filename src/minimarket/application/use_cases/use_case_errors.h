@@ -111,6 +111,13 @@ public:
         : TypedError("ProductNotFoundForAdjustmentException") {}
 };
 
+// No active product has the identifier of a product to change or archive.
+class ProductNotFoundForChangeException : public TypedError {
+public:
+    ProductNotFoundForChangeException()
+        : TypedError("ProductNotFoundForChangeException") {}
+};
+
 // The change would take the product's stock, as read inside the adjustment, below zero.
 class AdjustmentWouldMakeStockNegativeException : public ProductError {
 public:

@@ -156,3 +156,7 @@ std::int64_t saleLineOrderFromRow(const CachedStatement& row) {
 Category categoryFromRow(const CachedStatement& row) {
     return Category(requiredString(row, 0), requiredString(row, 1));
 }
+
+QString textFromRow(const CachedStatement& row, int index) {
+    return requiredString(row, index);
+}

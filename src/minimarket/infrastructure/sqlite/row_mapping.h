@@ -37,3 +37,5 @@ SaleLine saleLineFromRow(const CachedStatement& row);
 std::int64_t saleLineOrderFromRow(const CachedStatement& row);
 
 Category categoryFromRow(const CachedStatement& row);
+// A required text column, such as an identifier read on its own.
+QString textFromRow(const CachedStatement& row, int index);

@@ -39,6 +39,11 @@ const std::string insertSql =
     std::string("INSERT INTO products (") + productColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateStockSql[] = "UPDATE products SET stock_on_hand = ?, updated_at = ?"
                                   " WHERE id = ? AND archived_at IS NULL AND stock_tracking = 1";
+constexpr char updateDetailsSql[] =
+    "UPDATE products SET name = ?, code = ?, sale_price_pesos = ?,"
+    " stock_threshold = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
+constexpr char archiveSql[] =
+    "UPDATE products SET archived_at = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
 
 class SqliteProductRepository final : public ProductRepository {
 public:
@@ -94,6 +99,34 @@ public:
         statement.bind(3, id.value());
         if (statement.execute() != 1) {
             throw StateError("Product stock update failed for " + id.value().toStdString());
+        }
+    }
+
+    void updateDetails(const Product& product) override {
+        auto statement = _statements.get(updateDetailsSql);
+        statement.bind(1, product.name());
+        if (product.code()) {
+            statement.bind(2, product.code()->value());
+        } else {
+            statement.bindNull(2);
+        }
+        statement.bind(3, product.salePrice().pesos);
+        statement.bind(4, product.stockThreshold());
+        statement.bind(5, timestampText(product.updatedAt()));
+        statement.bind(6, product.id().value());
+        if (statement.execute() != 1) {
+            throw StateError("Product update failed for " + product.id().value().toStdString());
+        }
+    }
+
+    void archive(const ProductId& id, Instant when) override {
+        auto statement = _statements.get(archiveSql);
+        const std::string stamp = timestampText(when);
+        statement.bind(1, stamp);
+        statement.bind(2, stamp);
+        statement.bind(3, id.value());
+        if (statement.execute() != 1) {
+            throw StateError("Product archive failed for " + id.value().toStdString());
         }
     }
 

@@ -13,6 +13,9 @@ namespace {
 const std::string listCategoriesSql =
     std::string("SELECT ") + categoryColumns + " FROM categories ORDER BY name ASC";
 constexpr char assignCategorySql[] = "INSERT INTO product_categories (product_id, category_id) VALUES (?, ?)";
+constexpr char listProductCategoriesSql[] =
+    "SELECT category_id FROM product_categories WHERE product_id = ? ORDER BY rowid";
+constexpr char unassignCategoriesSql[] = "DELETE FROM product_categories WHERE product_id = ?";
 constexpr char insertMovementSql[] =
     "INSERT INTO stock_movements (id, product_id, product_name_snapshot, reason, delta_normalized,"
     " stock_after_normalized, related_sale_id, note, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -38,6 +41,22 @@ public:
             statement.bind(2, categoryId);
             statement.execute();
         }
+    }
+
+    std::vector<QString> listIdsForProduct(const ProductId& productId) override {
+        auto statement = _statements.get(listProductCategoriesSql);
+        statement.bind(1, productId.value());
+        std::vector<QString> ids;
+        while (statement.step()) {
+            ids.push_back(textFromRow(statement, 0));
+        }
+        return ids;
+    }
+
+    void unassignAllFromProduct(const ProductId& productId) override {
+        auto statement = _statements.get(unassignCategoriesSql);
+        statement.bind(1, productId.value());
+        statement.execute();
     }
 
 private:

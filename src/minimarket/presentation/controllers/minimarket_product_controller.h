@@ -1,8 +1,10 @@
 #pragma once
 
 #include "minimarket/application/use_cases/adjust_stock.h"
+#include "minimarket/application/use_cases/archive_product.h"
 #include "minimarket/application/use_cases/create_product.h"
 #include "minimarket/application/use_cases/list_replenishment_candidates.h"
+#include "minimarket/application/use_cases/update_product.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/value_objects.h"
 #include "minimarket/presentation/controllers/last_failure.h"
@@ -11,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,7 +27,7 @@ struct StockAdjustmentRequest {
     QString note;
 };
 
-// The catalogue: active products, products to replenish and categories, plus the two catalogue changes.
+// The catalogue: active products, products to replenish and categories, plus the catalogue changes.
 // Notifies through changed() after every change of its state.
 class MinimarketProductController : public QObject {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
     const std::vector<Product>& replenishmentCandidates() const { return _replenishmentCandidates; }
     const std::vector<Category>& categories() const { return _categories; }
     bool isLoading() const { return _isLoading; }
-    // Text of the last failed load, create or adjustment.
+    // Text of the last failed load or change.
     const std::optional<QString>& errorMessage() const { return _lastFailure.text(); }
     // That failure itself, for the screens to put into words; null while errorMessage is absent.
     std::exception_ptr failure() const { return _lastFailure.error(); }
@@ -53,14 +56,26 @@ public:
     QCoro::Task<bool> create(CreateProductInput input);
     // True when the adjustment was stored (the lists are then reloaded).
     QCoro::Task<bool> adjustStock(StockAdjustmentRequest request);
+    // True when the change was stored (the lists are then reloaded).
+    QCoro::Task<bool> update(UpdateProductInput input);
+    // True when the product was archived (the lists are then reloaded, without it).
+    QCoro::Task<bool> archive(Product product);
+    // The categories of a product, in the order they were chosen; empty when they cannot be read.
+    std::vector<QString> categoryIdsOf(const ProductId& productId) const;
 
 signals:
     void changed();
 
 private:
+    // Runs one change of the catalogue; on success reloads the lists, on failure keeps it and notifies.
+    // The change is held in the task, so the public operations hand their input over in it.
+    QCoro::Task<bool> _change(std::function<void()> change);
+
     SqliteMinimarketDatabase& _database;
     CreateProduct _createProduct;
     AdjustStock _adjustStock;
+    UpdateProduct _updateProduct;
+    ArchiveProduct _archiveProduct;
     ListReplenishmentCandidates _listReplenishmentCandidates;
     std::vector<Product> _products;
     std::vector<Product> _replenishmentCandidates;

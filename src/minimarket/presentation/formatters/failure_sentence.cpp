@@ -12,6 +12,7 @@
 
 namespace {
 
+const QString productGone = QStringLiteral("Este producto ya no está en el catálogo: actualiza la lista.");
 const QString negativePrice = QStringLiteral("El precio no puede ser negativo: escribe 0 o más pesos.");
 
 QString stockOf(const Product& product) {
@@ -104,7 +105,9 @@ std::optional<QString> sentence(std::exception_ptr failure) {
         return ended(QStringLiteral("El stock de %1 no puede quedar bajo cero: quedan %2")
                          .arg(error.product().name(), stockOf(error.product())));
     } catch (const ProductNotFoundForAdjustmentException&) {
-        return QStringLiteral("Este producto ya no está en el catálogo: actualiza la lista.");
+        return productGone;
+    } catch (const ProductNotFoundForChangeException&) {
+        return productGone;
     } catch (const InvalidStockAdjustmentException& error) {
         if (std::strcmp(error.what(), InvalidStockAdjustmentException::untrackedProduct) == 0) {
             return error.product() ? QStringLiteral("%1 no controla stock: no hay stock que ajustar.")

@@ -100,6 +100,25 @@ TypedNumber readTypedQuantity(const QString& text, ProductType type) {
                        normalized.startsWith(QLatin1Char('-')), maxTypedGrams);
 }
 
+QString typedQuantityText(std::int64_t quantity, ProductType type) {
+    if (type == ProductType::standard) {
+        return QString::number(quantity);
+    }
+    const bool negative = quantity < 0;
+    // Unsigned, so that the smallest 64-bit number has a magnitude too.
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(quantity)
+                                             : static_cast<std::uint64_t>(quantity);
+    QString text = QString::number(magnitude / 1000);
+    if (const std::uint64_t grams = magnitude % 1000; grams != 0) {
+        QString decimals = QStringLiteral("%1").arg(grams, 3, 10, QLatin1Char('0'));
+        while (decimals.endsWith(QLatin1Char('0'))) {
+            decimals.chop(1);
+        }
+        text += QLatin1Char(',') + decimals;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 QString pesosLimitText() {
     return QStringLiteral("Máximo ") + formatClp(maxTypedPesos);
 }

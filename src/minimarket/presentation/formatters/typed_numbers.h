@@ -38,6 +38,11 @@ TypedNumber readTypedPesos(const QString& text);
 // up to maxTypedGrams.
 TypedNumber readTypedQuantity(const QString& text, ProductType type);
 
+// A normalised quantity as a person would type it into a quantity field of the type, which
+// readTypedQuantity reads back to the same value: units as they are ("12"), grams as kilograms with a
+// decimal comma and no trailing zeros ("1,5", "0,25", "3").
+QString typedQuantityText(std::int64_t quantity, ProductType type);
+
 // How a field refuses a number beyond its limit: "Máximo $999.999.999", "Máximo 1.000.000 unidades",
 // "Máximo 1.000 kg".
 QString pesosLimitText();

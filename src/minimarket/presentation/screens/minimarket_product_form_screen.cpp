@@ -102,10 +102,18 @@ void setInvalid(QLineEdit* edit, bool invalid) {
 } // namespace
 
 MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* parent)
+    : MinimarketProductFormScreen(shell, std::nullopt, parent) {}
+
+MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, Product editing, QWidget* parent)
+    : MinimarketProductFormScreen(shell, std::optional<Product>(std::move(editing)), parent) {}
+
+MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, std::optional<Product> editing,
+                                                         QWidget* parent)
     : Screen(shell, parent)
-    , _products(registry().get<MinimarketProductController>()) {
+    , _products(registry().get<MinimarketProductController>())
+    , _editing(std::move(editing)) {
     setObjectName(QStringLiteral("minimarketProductFormScreen"));
-    setTitle(QStringLiteral("Nuevo producto"));
+    setTitle(_editing ? QStringLiteral("Editar producto") : QStringLiteral("Nuevo producto"));
     setStyleSheet(formStyleSheet());
     const theme::ColorScheme& colors = theme::colors();
 
@@ -202,9 +210,33 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* p
 
     _setType(ProductType::standard);
     _setSaving(false);
+    if (_editing) {
+        _fillIn(*_editing);
+    }
     connect(&_products, &MinimarketProductController::changed, this,
             &MinimarketProductFormScreen::_showCategories);
     _showCategories();
+}
+
+void MinimarketProductFormScreen::_fillIn(const Product& product) {
+    // The stock and its movements are counted in the type's unit, and only tracked products have them.
+    (product.type() == ProductType::weighed ? _kiloSegment : _unitSegment)->setChecked(true);
+    _unitSegment->setEnabled(false);
+    _kiloSegment->setEnabled(false);
+    _trackingSwitch->setChecked(product.stockTracking());
+    _quantityFields->setVisible(product.stockTracking());
+    _trackingSwitch->setEnabled(false);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(_initialStock.label), static_cast<QWidget*>(_initialStock.edit),
+          static_cast<QWidget*>(_initialStock.error)}) {
+        widget->hide();
+    }
+    _name.edit->setText(product.name());
+    _code.edit->setText(product.code() ? product.code()->value() : QString());
+    _price.edit->setText(QString::number(product.salePrice().pesos));
+    _alert.edit->setText(
+        product.stockThreshold() ? typedQuantityText(*product.stockThreshold(), product.type()) : QString());
+    _selectedCategoryIds = _products.categoryIdsOf(product.id());
 }
 
 void MinimarketProductFormScreen::showEvent(QShowEvent* event) {
@@ -302,9 +334,11 @@ bool MinimarketProductFormScreen::_validate() {
                           : price.value     ? QString()
                                             : QStringLiteral("Ingrese pesos"));
     if (_trackingSwitch->isChecked()) {
-        const QString initial = _initialStock.edit->text();
-        valid &= show(_initialStock, initial.trimmed().isEmpty() ? QStringLiteral("Requerido")
-                                                                 : quantityMessage(initial, _type));
+        if (!_editing) {
+            const QString initial = _initialStock.edit->text();
+            valid &= show(_initialStock, initial.trimmed().isEmpty() ? QStringLiteral("Requerido")
+                                                                     : quantityMessage(initial, _type));
+        }
         const QString alert = _alert.edit->text();
         valid &= show(_alert, alert.trimmed().isEmpty() ? QString() : quantityMessage(alert, _type));
     }
@@ -318,25 +352,39 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     // Lowered on every way out, a failure included, so that the form can be saved again.
     const RaisedFlag saving(*this, [this](bool raised) { _setSaving(raised); });
     const bool tracking = _trackingSwitch->isChecked();
-    const QString code = _code.edit->text();
+    const QString typedCode = _code.edit->text();
+    const std::optional<QString> code =
+        typedCode.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(typedCode);
+    const std::int64_t price = readTypedPesos(_price.edit->text()).value.value_or(0);
     const QString alert = _alert.edit->text();
-    CreateProductInput input{
-        .name = _name.edit->text(),
-        .code = code.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(code),
-        .productType = _type,
-        .salePricePesos = readTypedPesos(_price.edit->text()).value.value_or(0),
-        .stockTracking = tracking,
-        .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
-        .stockThreshold = tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt,
-        .categoryIds = _selectedCategoryIds,
-    };
+    const std::optional<std::int64_t> threshold =
+        tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt;
 
     QPointer<MinimarketProductFormScreen> self(this);
     MinimarketProductController& products = _products;
     // The call is made apart from the co_await: g++ 12 can destroy an argument made inside a co_await
     // expression twice.
-    QCoro::Task<bool> creating = products.create(std::move(input));
-    const bool stored = co_await creating;
+    QCoro::Task<bool> storing =
+        _editing
+            ? products.update({
+                  .productId = _editing->id(),
+                  .name = _name.edit->text(),
+                  .code = code,
+                  .salePricePesos = price,
+                  .stockThreshold = threshold,
+                  .categoryIds = _selectedCategoryIds,
+              })
+            : products.create({
+                  .name = _name.edit->text(),
+                  .code = code,
+                  .productType = _type,
+                  .salePricePesos = price,
+                  .stockTracking = tracking,
+                  .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
+                  .stockThreshold = threshold,
+                  .categoryIds = _selectedCategoryIds,
+              });
+    const bool stored = co_await storing;
     if (!self) {
         co_return;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "minimarket/domain/entities.h"
 #include "minimarket/domain/value_objects.h"
 #include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,11 +20,14 @@ class SwitchButton;
 // Creates one product: sale type, name, optional code, price, stock control with the initial stock and
 // the low-stock alert, and categories. Typed quantities become the model's normalised ones (units, or
 // grams for a product sold by weight). Closes itself once the product is stored.
+// Given a product, it changes that product instead: filled in, with its type and stock tracking shown but
+// fixed and no initial stock, since the stock changes only through an adjustment.
 class MinimarketProductFormScreen : public Screen {
     Q_OBJECT
 
 public:
     explicit MinimarketProductFormScreen(Shell shell, QWidget* parent = nullptr);
+    MinimarketProductFormScreen(Shell shell, Product editing, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,7 +40,10 @@ private:
         QLabel* error;
     };
 
+    MinimarketProductFormScreen(Shell shell, std::optional<Product> editing, QWidget* parent);
+
     Field _addField(QVBoxLayout* column, const QString& label, const char* name);
+    void _fillIn(const Product& product);
     void _setType(ProductType type);
     void _showCategories();
     // Runs the checks of the fields on show; each failing field shows its message until the next run.
@@ -44,6 +52,7 @@ private:
     void _setSaving(bool saving);
 
     MinimarketProductController& _products;
+    std::optional<Product> _editing; // the product changed, when not creating one
     ProductType _type = ProductType::standard;
     bool _saving = false;
     std::vector<QString> _selectedCategoryIds; // in the order chosen

@@ -8,6 +8,7 @@
 #include "minimarket/presentation/screens/product_row_delegate.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
+#include "screens/components/confirm_dialog.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
@@ -113,19 +114,29 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
             .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name(),
                  colors.primaryContainer.darker(106).name()));
     // Started, not awaited: the screen goes on listening to the model while the form is open.
-    connect(_addButton, &QPushButton::clicked, this, [this] { runDetached(_openProductForm(), notices()); });
+    connect(_addButton, &QPushButton::clicked, this,
+            [this] { runDetached(_openProductForm(std::nullopt), notices()); });
     notices().keepClear(_addButton);
 
     _rowMenu = new QMenu(this);
     _rowMenu->setObjectName(QStringLiteral("productActionsMenu"));
-    auto* adjust = _rowMenu->addAction(QStringLiteral("Ajustar stock"));
-    adjust->setObjectName(QStringLiteral("adjustStockAction"));
-    connect(adjust, &QAction::triggered, this, [this] {
-        if (_menuProduct) {
-            // Started, not awaited: the dialog is awaited inside, and the screen is checked after it.
-            runDetached(_adjustStock(*_menuProduct), notices());
-        }
-    });
+    // Each entry starts its task, not awaited: the form or dialog is awaited inside, and the screen is
+    // checked after it.
+    const auto addMenuEntry = [this](const QString& text, const char* name,
+                                     QCoro::Task<> (MinimarketProductListScreen::*run)(Product)) {
+        QAction* action = _rowMenu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (_menuProduct) {
+                runDetached((this->*run)(*_menuProduct), notices());
+            }
+        });
+    };
+    addMenuEntry(QStringLiteral("Ajustar stock"), "adjustStockAction",
+                 &MinimarketProductListScreen::_adjustStock);
+    addMenuEntry(QStringLiteral("Editar"), "editProductAction", &MinimarketProductListScreen::_edit);
+    addMenuEntry(QStringLiteral("Archivar producto"), "archiveProductAction",
+                 &MinimarketProductListScreen::_archive);
 
     connect(&_products, &MinimarketProductController::changed, this,
             &MinimarketProductListScreen::_showModelState);
@@ -178,14 +189,46 @@ void MinimarketProductListScreen::_openRowMenu(const QModelIndex& index, const Q
     _rowMenu->popup(QPoint(below.x() - _rowMenu->sizeHint().width() + 1, below.y()));
 }
 
-QCoro::Task<> MinimarketProductListScreen::_openProductForm() {
+QCoro::Task<> MinimarketProductListScreen::_openProductForm(std::optional<Product> editing) {
     QPointer<MinimarketProductListScreen> self(this);
     MinimarketProductController& products = _products;
-    co_await navigator().push(new MinimarketProductFormScreen(shell()));
+    auto* form = editing ? new MinimarketProductFormScreen(shell(), std::move(*editing))
+                         : new MinimarketProductFormScreen(shell());
+    // Made apart from the co_await: g++ 12 miscompiles a conditional inside a co_await expression.
+    auto closing = navigator().push(form);
+    co_await closing;
     if (!self) {
         co_return;
     }
     co_await products.load();
+}
+
+QCoro::Task<> MinimarketProductListScreen::_edit(Product product) {
+    return _openProductForm(std::move(product));
+}
+
+QCoro::Task<> MinimarketProductListScreen::_archive(Product product) {
+    QPointer<MinimarketProductListScreen> self(this);
+    MinimarketProductController& products = _products;
+    const std::optional<bool> confirmed = co_await showDialog(new ConfirmDialog(
+        QStringLiteral("Archivar producto"),
+        QStringLiteral("¿Archivar \"%1\"? Dejará de aparecer en la venta, el inventario y la lista por "
+                       "reponer, y su código quedará libre. Las ventas pasadas lo conservan.")
+            .arg(product.name()),
+        QStringLiteral("Archivar"), ConfirmDialog::Kind::destructive, this));
+    if (!self || !confirmed) {
+        co_return;
+    }
+    QCoro::Task<bool> archiving = products.archive(product);
+    const bool archived = co_await archiving;
+    if (!self) {
+        co_return;
+    }
+    if (archived) {
+        notices().show(QStringLiteral("Producto archivado"), NoticeKind::success);
+    } else {
+        notices().show(failureSentence(products.failure()), NoticeKind::failure);
+    }
 }
 
 QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {

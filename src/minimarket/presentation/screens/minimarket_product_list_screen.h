@@ -17,8 +17,8 @@ class QPushButton;
 class QStackedWidget;
 
 // The inventory: the active products with their code, sale type, stock and price, filtered by a typed or
-// scanned text; a floating button opens the product form, and each row's price opens a menu that adjusts
-// the product's stock.
+// scanned text; a floating button opens the product form, and each row's price opens a menu that edits
+// the product, adjusts its stock or archives it.
 class MinimarketProductListScreen : public Screen {
     Q_OBJECT
 
@@ -35,7 +35,10 @@ private:
     void _showFilterResult();
     void _placeAddButton();
     void _openRowMenu(const QModelIndex& index, const QRect& buttonRect);
-    QCoro::Task<> _openProductForm();
+    // Opens the form, for a new product or to change the given one, and reloads once it is closed.
+    QCoro::Task<> _openProductForm(std::optional<Product> editing);
+    QCoro::Task<> _edit(Product product);
+    QCoro::Task<> _archive(Product product);
     QCoro::Task<> _adjustStock(Product product);
 
     MinimarketProductController& _products;

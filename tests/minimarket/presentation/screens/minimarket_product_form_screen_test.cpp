@@ -433,3 +433,89 @@ TEST(MinimarketProductFormScreen, TheButtonIsDisabledWhileTheModelSaves) {
 }
 
 } // namespace
+
+namespace {
+
+MinimarketProductFormScreen* openEditing(ShellFixture& shell, const Product& product) {
+    auto* form = new MinimarketProductFormScreen(shell.window->shell(), product);
+    shell.navigator().push(form);
+    QTest::qWait(30);
+    return form;
+}
+
+} // namespace
+
+TEST(MinimarketProductFormScreen, EditingShowsTheProductWithItsTypeAndTrackingFixed) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    const auto& categories = shell.registry->get<MinimarketProductController>().categories();
+    ASSERT_EQ(categories.size(), 7u);
+    const Product cheese = seedProduct(
+        shell.store(),
+        ProductSeed("Queso").type(ProductType::weighed).price(8990).stock(1500).threshold(250).code("QG"));
+    shell.store().categories()->assignToProduct({categories[3].id(), categories[0].id()}, cheese.id());
+    openEditing(shell, cheese);
+
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Editar producto");
+    EXPECT_TRUE(shell.find<QPushButton>("kiloSegment")->isChecked());
+    EXPECT_FALSE(shell.find<QPushButton>("kiloSegment")->isEnabled());
+    EXPECT_FALSE(shell.find<QPushButton>("unitSegment")->isEnabled());
+    EXPECT_TRUE(shell.find<SwitchButton>("stockTrackingSwitch")->isChecked());
+    EXPECT_FALSE(shell.find<SwitchButton>("stockTrackingSwitch")->isEnabled());
+    EXPECT_FALSE(shell.find<QLineEdit>("initialStockField")->isVisible());
+    EXPECT_EQ(shell.find<QLineEdit>("nameField")->text(), "Queso");
+    EXPECT_EQ(shell.find<QLineEdit>("codeField")->text(), "QG");
+    EXPECT_EQ(shell.find<QLineEdit>("priceField")->text(), "8990");
+    EXPECT_EQ(shell.find<QLabel>("priceLabel")->text(), "Precio por kg");
+    EXPECT_EQ(shell.find<QLineEdit>("alertField")->text(), "0,25");
+    QList<QPushButton*> chips =
+        shell.find<QWidget>("categoryChips")->findChildren<QPushButton*>("categoryChip");
+    ASSERT_EQ(chips.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(chips[i]->isChecked(), i == 0 || i == 3) << i;
+    }
+
+    // The same checks as creating, with the same texts; the alert is read in kilograms.
+    retype(shell.find<QLineEdit>("nameField"), QStringLiteral("  "));
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("1.990"));
+    retype(shell.find<QLineEdit>("alertField"), QStringLiteral("-1"));
+    save(shell);
+    EXPECT_EQ(messageOf(shell, "nameErrorLabel"), "Requerido");
+    EXPECT_EQ(messageOf(shell, "priceErrorLabel"), "Ingrese pesos");
+    EXPECT_EQ(messageOf(shell, "alertErrorLabel"), "Cantidad inválida");
+
+    retype(shell.find<QLineEdit>("nameField"), QStringLiteral("Queso gauda"));
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("9490"));
+    retype(shell.find<QLineEdit>("alertField"), QStringLiteral("0,5"));
+    QTest::mouseClick(chips[3], Qt::LeftButton);
+    save(shell);
+    ASSERT_TRUE(eventually([&] {
+        return shell.current() == nullptr || shell.current()->objectName() != "minimarketProductFormScreen";
+    }));
+    const Product stored = *shell.store().products()->getActiveById(cheese.id());
+    EXPECT_EQ(stored.name(), "Queso gauda");
+    EXPECT_EQ(stored.salePrice().pesos, 9490);
+    EXPECT_EQ(stored.stockThreshold(), 500);
+    EXPECT_EQ(stored.stockOnHand(), 1500);
+    EXPECT_EQ(shell.store().categories()->listIdsForProduct(cheese.id()),
+              std::vector<QString>{categories[0].id()});
+}
+
+TEST(MinimarketProductFormScreen, EditingRefusesAnotherProductsCodeButKeepsItsOwn) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    seedProduct(shell.store(), ProductSeed("Leche").code("LE"));
+    const Product bag = seedProduct(shell.store(), ProductSeed("Bolsa").price(50).code("BO"));
+    auto* form = openEditing(shell, bag);
+    EXPECT_FALSE(shell.find<QWidget>("quantityFields")->isVisible());
+
+    retype(shell.find<QLineEdit>("codeField"), QStringLiteral("LE"));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return shell.notices().isShowing(); }));
+    EXPECT_EQ(shell.notices().text(), "Ya hay un producto con el código LE: usa otro código o déjalo vacío.");
+    EXPECT_EQ(shell.current(), form);
+
+    retype(shell.find<QLineEdit>("codeField"), QStringLiteral("BO"));
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("100"));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
+    EXPECT_EQ(shell.store().products()->getActiveById(bag.id())->salePrice().pesos, 100);
+}

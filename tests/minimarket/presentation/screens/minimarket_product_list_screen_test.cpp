@@ -4,6 +4,7 @@
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "screens/components/confirm_dialog.h"
 #include "shell/notices.h"
 #include "support/store_test_data.h"
 
@@ -37,8 +38,8 @@ int rowOf(QListView* view, const QString& name) {
     return static_cast<int>(found - titles.begin());
 }
 
-// Clicks the price of the product's row, then "Ajustar stock" in the menu that opens.
-StockAdjustmentDialog* openAdjustment(ShellFixture& shell, const QString& name) {
+// Clicks the price of the product's row, then the entry of the menu that opens.
+void chooseFromRowMenu(ShellFixture& shell, const QString& name, const char* entry, const char* text) {
     QListView* view = productList(shell);
     const QModelIndex index = view->model()->index(rowOf(view, name), 0);
     view->scrollTo(index);
@@ -49,9 +50,13 @@ StockAdjustmentDialog* openAdjustment(ShellFixture& shell, const QString& name) 
     if (!menu->isVisible()) {
         throw std::runtime_error("The row's menu did not open");
     }
-    QAction* adjust = shell.find<QAction>("adjustStockAction");
-    EXPECT_EQ(adjust->text(), "Ajustar stock");
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(adjust).center());
+    QAction* action = shell.find<QAction>(entry);
+    EXPECT_EQ(action->text(), text);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+StockAdjustmentDialog* openAdjustment(ShellFixture& shell, const QString& name) {
+    chooseFromRowMenu(shell, name, "adjustStockAction", "Ajustar stock");
     return shell.find<StockAdjustmentDialog>("stockAdjustmentDialog");
 }
 
@@ -313,6 +318,42 @@ TEST_F(MinimarketProductListScreenTest, ReturningFromTheFormListsTheNewProduct) 
     EXPECT_EQ(rows[0].title, "Aceite");
     EXPECT_EQ(rows[0].subtitle, "Sin código · Unidad · Stock: 12 un.");
     EXPECT_EQ(rows[0].trailing, "$3.490");
+}
+
+TEST_F(MinimarketProductListScreenTest, EditingOpensTheFilledFormAndTheListShowsTheChange) {
+    chooseFromRowMenu(shell, "Queso gauda", "editProductAction", "Editar");
+    auto* form = qobject_cast<MinimarketProductFormScreen*>(shell.current());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Editar producto");
+    EXPECT_EQ(form->findChild<QLineEdit*>("nameField")->text(), "Queso gauda");
+    EXPECT_EQ(form->findChild<QLineEdit*>("priceField")->text(), "8990");
+    retype(form->findChild<QLineEdit*>("priceField"), QStringLiteral("9490"));
+    QTest::mouseClick(form->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+
+    ASSERT_TRUE(eventually([&] { return shell.current() == screen; }));
+    const std::vector<ProductRow> rows = shownRows(productList(shell));
+    const ProductRow& cheese = rows[static_cast<std::size_t>(rowOf(productList(shell), "Queso gauda"))];
+    EXPECT_EQ(cheese.trailing, "$9.490");
+    EXPECT_EQ(cheese.subtitle, "QG-1 · Kilo · Stock: 1.500 kg");
+}
+
+TEST_F(MinimarketProductListScreenTest, ArchivingAsksNamingTheProductThenRemovesItsRow) {
+    chooseFromRowMenu(shell, "Harina", "archiveProductAction", "Archivar producto");
+    auto* confirm = shell.find<ConfirmDialog>("confirmDialog");
+    EXPECT_TRUE(confirm->findChild<QLabel*>("dialogTextLabel")->text().contains("\"Harina\""));
+    QTest::mouseClick(confirm->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_TRUE(shell.store().products()->findActiveByCode(ProductCode("XPan9")));
+
+    chooseFromRowMenu(shell, "Harina", "archiveProductAction", "Archivar producto");
+    confirm = shell.find<ConfirmDialog>("confirmDialog");
+    QTest::mouseClick(confirm->findChild<QPushButton*>("confirmButton"), Qt::LeftButton);
+
+    ASSERT_TRUE(eventually([&] { return shell.notices().isShowing(); }));
+    EXPECT_EQ(shell.notices().text(), "Producto archivado");
+    const std::vector<QString> titles = shownTitles(productList(shell));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Harina"), 0);
+    EXPECT_FALSE(shell.store().products()->findActiveByCode(ProductCode("XPan9")));
 }
 
 TEST(MinimarketProductListScreen, TheBodyFollowsTheModel) {

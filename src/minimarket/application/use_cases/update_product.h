@@ -1,0 +1,35 @@
+#pragma once
+
+#include "minimarket/application/ports/repositories.h"
+#include "minimarket/application/use_cases/use_case_errors.h"
+#include "minimarket/domain/entities.h"
+#include "minimarket/domain/value_objects.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What may change of a product. Its type, unit and stock tracking stay: its stock and movements are
+// counted in them. The stock itself changes only through an adjustment.
+struct UpdateProductInput {
+    ProductId productId;
+    QString name;
+    std::optional<QString> code; // absent, empty or blank: no code
+    std::int64_t salePricePesos = 0;
+    std::optional<std::int64_t> stockThreshold; // normalised; ignored without stock tracking
+    std::vector<QString> categoryIds;           // replace the product's categories, in this order
+};
+
+// Changes an active product with the same checks, in the same order, as creating one.
+class UpdateProduct {
+public:
+    UpdateProduct(std::unique_ptr<UnitOfWork> unitOfWork, Clock clock);
+
+    Product call(const UpdateProductInput& input);
+
+private:
+    std::unique_ptr<UnitOfWork> _unitOfWork;
+    Clock _clock;
+};
