@@ -21,7 +21,7 @@ public:
     std::int64_t subtotalPesos() const;
 
 private:
-    friend class MinimarketSalesController; // merges a repeated standard product into the line
+    friend class MinimarketSalesController; // merges a repeated standard product, changes the quantity
 
     Product _product;
     std::int64_t _quantity;

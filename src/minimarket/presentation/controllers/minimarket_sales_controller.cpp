@@ -88,6 +88,24 @@ void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t
     emit changed();
 }
 
+void MinimarketSalesController::setProductLineQuantity(const CartProductLine& line, std::int64_t quantity) {
+    const auto found = std::find_if(_productLines.begin(), _productLines.end(),
+                                    [&](const auto& held) { return held.get() == &line; });
+    if (found == _productLines.end()) {
+        return;
+    }
+    if (quantity <= 0) {
+        _productLines.erase(found);
+        emit changed();
+        return;
+    }
+    CartProductLine& held = **found;
+    const std::int64_t before = held._quantity;
+    held._quantity = quantity;
+    _keepPriceable([&] { held._quantity = before; });
+    emit changed();
+}
+
 void MinimarketSalesController::removeProductLine(const CartProductLine& line) {
     eraseLine(_productLines, line);
     emit changed();

@@ -48,6 +48,9 @@ public:
     // total of the cart can always be worked out.
     void addProduct(const Product& product, std::int64_t quantity);
     void addCustomLine(const QString& label, std::int64_t amountPesos);
+    // Sets the quantity of that very line; 0 or less takes it out of the cart. Refused as addProduct
+    // refuses, leaving the line as it was; a line not in the cart changes nothing.
+    void setProductLineQuantity(const CartProductLine& line, std::int64_t quantity);
     // Remove that very line (compared by identity); a line not in the cart changes nothing.
     void removeProductLine(const CartProductLine& line);
     void removeCustomLine(const CartCustomLine& line);

@@ -119,6 +119,22 @@ QString typedQuantityText(std::int64_t quantity, ProductType type) {
     return negative ? QLatin1Char('-') + text : text;
 }
 
+CountedText splitTypedCount(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]+)\\s*\\*(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return {.count = std::nullopt, .refused = false, .rest = text};
+    }
+    const std::optional<std::int64_t> count = parseWholeNumber(match.captured(1));
+    const bool allowed = count && *count >= 1 && *count <= maxTypedCount;
+    return {.count = allowed ? count : std::nullopt, .refused = !allowed, .rest = match.captured(2)};
+}
+
+QString countLimitText() {
+    return QStringLiteral("Con * se agregan de 1 a %1 unidades de una vez.").arg(maxTypedCount);
+}
+
 QString pesosLimitText() {
     return QStringLiteral("Máximo ") + formatClp(maxTypedPesos);
 }

@@ -48,6 +48,19 @@ QString typedQuantityText(std::int64_t quantity, ProductType type);
 QString pesosLimitText();
 QString quantityLimitText(ProductType type);
 
+// How many units a count typed before a "*" may add at once.
+inline constexpr std::int64_t maxTypedCount = 999;
+
+// A text that may begin with a count of units and a "*" ("6*7801610001196", "3*pan").
+struct CountedText {
+    std::optional<std::int64_t> count; // absent when no count was typed, or when it was refused
+    bool refused = false;              // a count of 0, or beyond maxTypedCount
+    QString rest;                      // the text after the "*", or the whole text without a count
+};
+CountedText splitTypedCount(const QString& text);
+// How a refused count is told.
+QString countLimitText();
+
 // Whether the text is what a bar code scanner types: 8 digits or more and nothing else (EAN-8, UPC-A,
 // EAN-13, ITF-14). No weight of a shop reads like that, so such a text is never taken as one.
 bool looksLikeScannedCode(const QString& text);

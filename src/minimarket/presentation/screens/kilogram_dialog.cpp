@@ -4,12 +4,17 @@
 
 #include <QLineEdit>
 
-KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent)
-    : InputDialog(QStringLiteral("Cantidad kg: ") + productName, QStringLiteral("Agregar"), "addButton",
-                  parent) {
+KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent, std::optional<std::int64_t> grams)
+    : InputDialog(QStringLiteral("Cantidad kg: ") + productName,
+                  grams ? QStringLiteral("Guardar") : QStringLiteral("Agregar"),
+                  grams ? "saveButton" : "addButton", parent) {
     setObjectName(QStringLiteral("kilogramDialog"));
     _kilogramsField = addField(QStringLiteral("Kg"), "kilogramsField");
     _kilogramsField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (grams) {
+        _kilogramsField->setText(typedQuantityText(*grams, ProductType::weighed));
+        _kilogramsField->selectAll();
+    }
     setInitialField(_kilogramsField);
 }
 

@@ -11,6 +11,7 @@
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
+#include "minimarket/presentation/screens/units_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
@@ -176,17 +177,17 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _searchField->installEventFilter(this);
 
     _productModel = new ProductListModel(this);
-    connect(_searchField, &QLineEdit::textChanged, _productModel, &ProductListModel::setQuery);
+    // A count typed before a "*" is no part of the search.
+    connect(_searchField, &QLineEdit::textChanged, _productModel,
+            [this](const QString& text) { _productModel->setQuery(splitTypedCount(text).rest); });
     connect(_productModel, &QAbstractItemModel::modelReset, this, &MinimarketSaleScreen::_refreshMatches);
 
     _productList = rowListView(_productModel, new SaleProductDelegate(), "productList");
     _productList->viewport()->setCursor(Qt::PointingHandCursor);
     // The keyboard stays in the search field; Down and Up move the highlight through the list.
     _productList->setFocusPolicy(Qt::NoFocus);
-    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
-        // Started, not awaited: a weighed product waits for its dialog.
-        runDetached(_addProduct(_productModel->productAt(index.row())), notices());
-    });
+    connect(_productList, &QListView::clicked, this,
+            [this](const QModelIndex& index) { _pick(_productModel->productAt(index.row())); });
 
     _noMatchesLabel = centredMessage(QStringLiteral("Sin coincidencias."), "noMatchesLabel");
 
@@ -211,6 +212,11 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     connect(_cartPanel, &CartPanel::addAmountRequested, this,
             [this] { runDetached(_addCustomLine(), notices()); });
     connect(_cartPanel, &CartPanel::lineRemoved, this, &MinimarketSaleScreen::_focusSearch);
+    // Started, not awaited: the dialog's answer arrives later.
+    connect(_cartPanel, &CartPanel::quantityChangeRequested, this,
+            [this](std::shared_ptr<CartProductLine> line) {
+                runDetached(_changeQuantity(std::move(line)), notices());
+            });
 
     _workDivider = divider(QFrame::VLine);
     _workArea = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -430,9 +436,30 @@ void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
     _refreshTotals();
 }
 
-QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product) {
+bool MinimarketSaleScreen::_pick(const Product& product) {
+    const CountedText typed = splitTypedCount(_searchField->text());
+    if (typed.refused) {
+        notices().show(countLimitText(), NoticeKind::failure);
+        _focusSearch();
+        return false;
+    }
+    if (typed.count && product.type() == ProductType::weighed) {
+        notices().show(QStringLiteral("%1 se vende por kilo: se pesa, sin *.").arg(product.name()),
+                       NoticeKind::failure);
+        _focusSearch();
+        return false;
+    }
+    if (typed.count) {
+        _searchField->clear();
+    }
+    // Started, not awaited: a weighed product waits for its dialog.
+    runDetached(_addProduct(product, typed.count.value_or(1)), notices());
+    return true;
+}
+
+QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product, std::int64_t units) {
     if (product.type() != ProductType::weighed) {
-        _sales.addProduct(product, 1);
+        _sales.addProduct(product, units);
         _focusSearch();
         co_return;
     }
@@ -468,7 +495,7 @@ QCoro::Task<> MinimarketSaleScreen::_scan() {
             co_return;
         }
         if (const std::optional<Product> product = _productWithCode(*code)) {
-            co_await _addProduct(*product);
+            co_await _addProduct(*product, 1);
         } else {
             _showCodeNotFound(*code);
         }
@@ -481,8 +508,27 @@ QCoro::Task<> MinimarketSaleScreen::_scan() {
     }
 }
 
+QCoro::Task<> MinimarketSaleScreen::_changeQuantity(std::shared_ptr<CartProductLine> line) {
+    QPointer<MinimarketSaleScreen> self(this);
+    const Product& product = line->product();
+    std::optional<std::int64_t> quantity;
+    if (product.type() == ProductType::weighed) {
+        quantity = co_await showDialog(new KilogramDialog(product.name(), this, line->quantity()));
+    } else {
+        quantity = co_await showDialog(new UnitsDialog(product.name(), line->quantity(), this));
+    }
+    if (!self) {
+        co_return;
+    }
+    if (quantity) {
+        // A line taken out of the cart meanwhile changes nothing.
+        _sales.setProductLineQuantity(*line, *quantity);
+    }
+    _focusSearch();
+}
+
 void MinimarketSaleScreen::_takeTypedCode() {
-    const QString code = _searchField->text().trimmed();
+    const QString code = splitTypedCount(_searchField->text()).rest.trimmed();
     std::optional<Product> product = _highlightedProduct();
     if (!product && !code.isEmpty()) {
         product = _productWithCode(code);
@@ -491,11 +537,11 @@ void MinimarketSaleScreen::_takeTypedCode() {
         }
     }
     if (product) {
-        // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
-        _searchField->clear();
-        _productList->selectionModel()->clear();
-        // Started, not awaited: a weighed product waits for its dialog.
-        runDetached(_addProduct(*product), notices());
+        if (_pick(*product)) {
+            // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
+            _searchField->clear();
+            _productList->selectionModel()->clear();
+        }
     } else if (!code.isEmpty()) {
         _showCodeNotFound(code);
     }

@@ -6,9 +6,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 class CartPanel;
+class CartProductLine;
 class MinimarketProductController;
 class MinimarketSalesController;
 class ProductListModel;
@@ -27,7 +30,8 @@ class QStackedWidget;
 //
 // A scanner types into whatever has the focus, so the search field gets it back after every action that
 // needs no typing. From the keyboard alone: Down and Up move through the listed products, Enter adds the
-// highlighted one, the product whose code was typed, or the only product the text leaves listed.
+// highlighted one, the product whose code was typed, or the only product the text leaves listed. A count
+// and a "*" typed first ("6*7801610001196") add that many units at once.
 // Products sit beside the cart in a wide window and above it in a narrow one.
 class MinimarketSaleScreen : public Screen {
     Q_OBJECT
@@ -58,7 +62,11 @@ private:
     // Back to the search field, ready for the next scan.
     void _focusSearch();
 
-    QCoro::Task<> _addProduct(Product product);
+    // Adds the product picked from the list or by its code, with the count typed before a "*" in the
+    // search field. False when the count is refused, which the screen then tells.
+    bool _pick(const Product& product);
+    QCoro::Task<> _addProduct(Product product, std::int64_t units);
+    QCoro::Task<> _changeQuantity(std::shared_ptr<CartProductLine> line);
     QCoro::Task<> _addCustomLine();
     QCoro::Task<> _scan();
     // Enter in the search field: the highlighted product, the product whose code is the trimmed text, or

@@ -1,5 +1,6 @@
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 
+#include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "screens/components/list_screen_body.h"
@@ -50,14 +51,11 @@ public:
         _detail = label(new ElidedLabel(this), "cartLineDetail", theme::TextStyle::caption);
         _amount = label(new QLabel(this), "cartLineAmount", theme::TextStyle::label);
 
-        removeButton = new QToolButton(this);
-        removeButton->setObjectName(QStringLiteral("removeLineButton"));
-        removeButton->setIcon(icons::icon("close", theme::colors().onSurfaceVariant));
+        minusButton = button("remove", "decreaseQuantityButton", QStringLiteral("Quitar una unidad"));
+        plusButton = button("add", "increaseQuantityButton", QStringLiteral("Agregar una unidad"));
+        quantityButton = button("edit", "changeQuantityButton", QStringLiteral("Cambiar cantidad"));
+        removeButton = button("close", "removeLineButton", QString());
         removeButton->setIconSize(QSize(24, 24));
-        removeButton->setAutoRaise(true);
-        removeButton->setCursor(Qt::PointingHandCursor);
-        // A click leaves the focus where it was: the search field keeps taking scanned codes.
-        removeButton->setFocusPolicy(Qt::TabFocus);
 
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
@@ -67,11 +65,22 @@ public:
         layout->setContentsMargins(12, 8, 4, 8);
         layout->setSpacing(8);
         layout->addLayout(texts, 1);
+        layout->setSpacing(0);
+        layout->addWidget(minusButton);
+        layout->addWidget(plusButton);
+        layout->addWidget(quantityButton);
+        layout->addSpacing(8);
         layout->addWidget(_amount);
+        layout->addSpacing(4);
         layout->addWidget(removeButton);
     }
 
     void fill(CartLine line, const QString& title, const QString& detail, const QString& amount) {
+        const auto* product = std::get_if<std::shared_ptr<CartProductLine>>(&line);
+        const bool byUnit = product && (*product)->product().type() == ProductType::standard;
+        minusButton->setVisible(byUnit);
+        plusButton->setVisible(byUnit);
+        quantityButton->setVisible(product != nullptr);
         _line = std::move(line);
         _title->setText(title);
         _title->setToolTip(title);
@@ -87,6 +96,9 @@ public:
 
     const CartLine& line() const { return _line; }
 
+    QToolButton* minusButton;
+    QToolButton* plusButton;
+    QToolButton* quantityButton;
     QToolButton* removeButton;
 
 protected:
@@ -98,6 +110,19 @@ protected:
     }
 
 private:
+    QToolButton* button(const char* icon, const char* objectName, const QString& toolTip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(objectName));
+        button->setIcon(icons::icon(icon, theme::colors().onSurfaceVariant));
+        button->setIconSize(QSize(20, 20));
+        button->setToolTip(toolTip);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        // A click leaves the focus where it was: the search field keeps taking scanned codes.
+        button->setFocusPolicy(Qt::TabFocus);
+        return button;
+    }
+
     static QLabel* label(QLabel* label, const char* objectName, theme::TextStyle style) {
         label->setObjectName(QString::fromLatin1(objectName));
         label->setTextFormat(Qt::PlainText);
@@ -218,6 +243,28 @@ LineRow* CartPanel::_row(std::size_t position) {
             _sales.removeCustomLine(**custom);
         }
         emit lineRemoved();
+    });
+    // Each takes a copy of the line: changing the cart refreshes the rows, this one included.
+    const auto productLine = [row] {
+        const auto* line = std::get_if<std::shared_ptr<CartProductLine>>(&row->line());
+        return line ? *line : nullptr;
+    };
+    const auto stepBy = [this, productLine](std::int64_t step) {
+        if (const std::shared_ptr<CartProductLine> line = productLine()) {
+            try {
+                _sales.setProductLineQuantity(*line, line->quantity() + step);
+            } catch (const InvalidArgument&) {
+                // A cart whose total no longer fits 64 bits: the line stays as it was.
+            }
+        }
+        emit lineRemoved();
+    };
+    connect(row->minusButton, &QToolButton::clicked, this, [stepBy] { stepBy(-1); });
+    connect(row->plusButton, &QToolButton::clicked, this, [stepBy] { stepBy(1); });
+    connect(row->quantityButton, &QToolButton::clicked, this, [this, productLine] {
+        if (std::shared_ptr<CartProductLine> line = productLine()) {
+            emit quantityChangeRequested(std::move(line));
+        }
     });
     _listColumn->insertWidget(static_cast<int>(_rows.size()), row);
     _rows.push_back(row);

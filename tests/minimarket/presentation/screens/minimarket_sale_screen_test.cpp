@@ -5,6 +5,7 @@
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
+#include "minimarket/presentation/screens/units_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
@@ -88,14 +89,31 @@ protected:
         return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
     }
 
-    // Types into the open dialog's field and presses "Agregar".
-    template <typename Dialog> void answer(Dialog* dialog, const char* field, const QString& typed) {
+    // Types into the open dialog's field and presses "Agregar", or the button named.
+    template <typename Dialog>
+    void answer(Dialog* dialog, const char* field, const QString& typed, const char* button = "addButton") {
         auto* edit = dialog->template findChild<QLineEdit*>(QString::fromLatin1(field));
         ASSERT_NE(edit, nullptr);
         edit->clear();
         ShellFixture::type(edit, typed);
-        QTest::mouseClick(dialog->template findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        QTest::mouseClick(dialog->template findChild<QPushButton*>(QString::fromLatin1(button)),
+                          Qt::LeftButton);
         QCoreApplication::processEvents();
+    }
+
+    // Clicks a button of the cart's row at that place, counting the shown rows from the top.
+    void clickInCartRow(int position, const char* button) {
+        int shown = 0;
+        for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
+            if (row->isVisible() && shown++ == position) {
+                auto* target = row->findChild<QToolButton*>(QString::fromLatin1(button));
+                ASSERT_TRUE(target->isVisible()) << button;
+                QTest::mouseClick(target, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        FAIL() << "no cart row " << position;
     }
 
     std::vector<CartRow> cartRows() const {
@@ -649,6 +667,24 @@ TEST_F(MinimarketSaleScreenTest, TheSearchFieldTakesTheFocusBackAfterEveryAction
              click("addAmountButton");
              answer(openDialog<CustomAmountDialog>(), "amountField", "300");
          }},
+        {"adding a unit with +",
+         [&] {
+             clickInCartRow(0, "increaseQuantityButton");
+         }},
+        {"taking a unit with −",
+         [&] {
+             clickInCartRow(0, "decreaseQuantityButton");
+         }},
+        {"typing a line's units",
+         [&] {
+             clickInCartRow(0, "changeQuantityButton");
+             answer(openDialog<UnitsDialog>(), "unitsField", "4", "saveButton");
+         }},
+        {"changing a weighed line's kilograms",
+         [&] {
+             clickInCartRow(1, "changeQuantityButton");
+             answer(openDialog<KilogramDialog>(), "kilogramsField", "0,75", "saveButton");
+         }},
         {"removing a line",
          [&] {
              for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
@@ -856,3 +892,78 @@ TEST_F(MinimarketSaleScreenTest, AStoreThatCannotBeWrittenIsToldInSpanishAtTheCo
 }
 
 } // namespace
+
+TEST_F(MinimarketSaleScreenTest, LinesChangeTheirQuantityAndACountBeforeAStarAddsManyUnits) {
+    seed(ProductSeed("Leche").code("7801610001196").price(990).stock(2));
+    seed(ProductSeed("Jamón").code("2002").type(ProductType::weighed).price(10000));
+    open();
+    auto* field = shell.find<QLineEdit>("searchField");
+
+    // Typed before a code and Enter, as a scanner sends it, or before a search that lists one product.
+    ShellFixture::type(field, "6*7801610001196");
+    EXPECT_EQ(listedNames(), QStringList{"Leche"});
+    pressEnterInSearch();
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 6);
+    EXPECT_TRUE(field->text().isEmpty());
+    ShellFixture::type(field, "3*lech");
+    pressEnterInSearch();
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 9);
+    EXPECT_EQ(cartRows()[0][1], "Cant: 9 un.");
+    EXPECT_EQ(cartRows()[0][2], "$8.910");
+
+    // Refused counts say why and add nothing; a weighed product is weighed, not counted.
+    for (const char* typed : {"1000*7801610001196", "0*7801610001196", "2*2002"}) {
+        SCOPED_TRACE(typed);
+        search(QString::fromLatin1(typed));
+        pressEnterInSearch();
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+        EXPECT_EQ(sales().productLines().size(), 1U);
+        EXPECT_EQ(sales().productLines()[0]->quantity(), 9);
+        EXPECT_FALSE(openDialog<KilogramDialog>());
+    }
+    search("999*7801610001196");
+    pressEnterInSearch();
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 1008);
+    search("1000*7801610001196");
+    pressEnterInSearch();
+    EXPECT_EQ(shell.notices().text(), "Con * se agregan de 1 a 999 unidades de una vez.");
+    search("2*2002");
+    pressEnterInSearch();
+    EXPECT_EQ(shell.notices().text(), "Jamón se vende por kilo: se pesa, sin *.");
+
+    // The quantity typed into a line's dialog, then − down to nothing.
+    clickInCartRow(0, "changeQuantityButton");
+    auto* units = openDialog<UnitsDialog>();
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->findChild<QLineEdit*>("unitsField")->text(), "1008");
+    answer(units, "unitsField", "0", "saveButton"); // no quantity: the dialog stays
+    EXPECT_TRUE(units->isVisible());
+    answer(units, "unitsField", "2", "saveButton");
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 2);
+    clickInCartRow(0, "increaseQuantityButton");
+    EXPECT_EQ(cartRows()[0][1], "Cant: 3 un.");
+    for (int i = 0; i < 3; ++i) {
+        clickInCartRow(0, "decreaseQuantityButton");
+    }
+    EXPECT_TRUE(sales().productLines().empty());
+
+    // A weighed line shows no − or +, and its weight changes through the kilogram dialog.
+    search("2002");
+    pressEnterInSearch();
+    answer(openDialog<KilogramDialog>(), "kilogramsField", "0,5");
+    for (QToolButton* button : shell.find<QWidget>("cartLineRow")->findChildren<QToolButton*>()) {
+        if (button->objectName() == "increaseQuantityButton" ||
+            button->objectName() == "decreaseQuantityButton") {
+            EXPECT_FALSE(button->isVisible());
+        }
+    }
+    clickInCartRow(0, "changeQuantityButton");
+    auto* kilograms = openDialog<KilogramDialog>();
+    ASSERT_NE(kilograms, nullptr);
+    EXPECT_EQ(kilograms->findChild<QLineEdit*>("kilogramsField")->text(), "0,5");
+    answer(kilograms, "kilogramsField", "1,25", "saveButton");
+    EXPECT_EQ(cartRows()[0][1], "Cant: 1.250 kg");
+    EXPECT_EQ(cartRows()[0][2], "$12.500");
+}
