@@ -1,6 +1,7 @@
 // Not a test: takes the screenshots of the catalogue screens in docs/screenshots/ from a real window.
 // Run through scripts/screenshot, which starts it under Xvfb with the folder in BRENLO_SCREENSHOT_DIR.
 
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
@@ -100,6 +101,24 @@ TEST(CatalogueScreenshots, DISABLED_WriteScreenshots) {
         openScreen<MinimarketReplenishmentScreen>(shell);
         saveWindow(shell, QStringLiteral("replenishment.png"));
     }
+}
+
+TEST(CatalogueScreenshots, DISABLED_EditForm) {
+    ASSERT_NE(std::getenv("BRENLO_SCREENSHOT_DIR"), nullptr);
+    ShellFixture shell(ShellFixture::Store::onboarded, QSize(900, 860));
+    seedShop(shell.store());
+    Product avocado = *shell.store().products()->findActiveByCode(ProductCode("4046"));
+    const auto& categories = shell.registry->get<MinimarketProductController>().categories();
+    for (const Category& category : categories) {
+        if (category.name() == QStringLiteral("Verduras y frutas")) {
+            shell.store().categories()->assignToProduct({category.id()}, avocado.id());
+        }
+    }
+    auto* form = new MinimarketProductFormScreen(shell.window->shell(), avocado);
+    shell.navigator().push(form);
+    QTest::qWait(30);
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("6490"));
+    saveWindow(shell, QStringLiteral("product_edit_form.png"));
 }
 
 } // namespace
