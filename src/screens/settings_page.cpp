@@ -1,5 +1,6 @@
 #include "screens/settings_page.h"
 
+#include "minimarket/presentation/screens/scale_labels_page.h"
 #include "screens/settings/categories_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -30,6 +31,9 @@ const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
         {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
          "categoriesEntry", &makeScreen<CategoriesPage>},
+        {"scale", QStringLiteral("Etiquetas de balanza"),
+         QStringLiteral("Prefijos y dígitos de las etiquetas"), "scaleLabelsEntry",
+         &makeScreen<ScaleLabelsPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry", nullptr},
     };

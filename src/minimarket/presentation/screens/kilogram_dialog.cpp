@@ -5,34 +5,20 @@
 #include <QLineEdit>
 
 KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent, std::optional<std::int64_t> grams)
-    : InputDialog(QStringLiteral("Cantidad kg: ") + productName,
-                  grams ? QStringLiteral("Guardar") : QStringLiteral("Agregar"),
-                  grams ? "saveButton" : "addButton", parent) {
+    : QuantityDialog(
+          ProductType::weighed,
+          {
+              .title = QStringLiteral("Cantidad kg: ") + productName,
+              .acceptText = grams ? QStringLiteral("Guardar") : QStringLiteral("Agregar"),
+              .acceptName = grams ? "saveButton" : "addButton",
+              .caption = QStringLiteral("Kg"),
+              .fieldName = "kilogramsField",
+              .scannedCodeRefusal = QStringLiteral("Eso parece un código de barras. Ingrese el peso en kg."),
+          },
+          parent) {
     setObjectName(QStringLiteral("kilogramDialog"));
-    _kilogramsField = addField(QStringLiteral("Kg"), "kilogramsField");
-    _kilogramsField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (grams) {
-        _kilogramsField->setText(typedQuantityText(*grams, ProductType::weighed));
-        _kilogramsField->selectAll();
+        _field->setText(typedQuantityText(*grams, ProductType::weighed));
+        _field->selectAll();
     }
-    setInitialField(_kilogramsField);
-}
-
-void KilogramDialog::tryAccept() {
-    const QString text = _kilogramsField->text();
-    // A scanner fires into whatever has the focus: the next product's code must not become a weight.
-    if (looksLikeScannedCode(text)) {
-        refuse(_kilogramsField, QStringLiteral("Eso parece un código de barras. Ingrese el peso en kg."));
-        return;
-    }
-    const TypedNumber grams = readTypedQuantity(text, ProductType::weighed);
-    if (grams.beyondLimit) {
-        refuse(_kilogramsField, quantityLimitText(ProductType::weighed));
-        return;
-    }
-    if (!grams.value || *grams.value <= 0) {
-        return;
-    }
-    _grams = grams.value;
-    accept();
 }

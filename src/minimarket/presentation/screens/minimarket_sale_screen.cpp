@@ -1,8 +1,10 @@
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 
+#include "minimarket/domain/scale_label.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/controllers/scale_label_settings.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
@@ -532,6 +534,9 @@ void MinimarketSaleScreen::_takeTypedCode() {
     std::optional<Product> product = _highlightedProduct();
     if (!product && !code.isEmpty()) {
         product = _productWithCode(code);
+        if (!product && _takeScaleLabel(code)) {
+            return;
+        }
         if (!product && _productModel->rowCount() == 1) {
             product = _productModel->productAt(0);
         }
@@ -545,6 +550,43 @@ void MinimarketSaleScreen::_takeTypedCode() {
     } else if (!code.isEmpty()) {
         _showCodeNotFound(code);
     }
+}
+
+bool MinimarketSaleScreen::_takeScaleLabel(const QString& code) {
+    const std::optional<ScaleLabel> label = readScaleLabel(code, readScaleLabelLayout());
+    if (!label) {
+        return false;
+    }
+    _searchField->clear();
+    _focusSearch();
+    std::optional<Product> product;
+    for (const Product& listed : _products.products()) {
+        if (listed.type() == ProductType::weighed && listed.code() &&
+            listed.code()->value() == label->itemCode) {
+            product = listed;
+            break;
+        }
+    }
+    if (!product) {
+        notices().show(QStringLiteral("Etiqueta de balanza: producto %1 no encontrado.").arg(label->itemCode),
+                       NoticeKind::failure);
+        return true;
+    }
+    const std::optional<std::int64_t> grams = label->kind == ScaleLabelKind::weight
+                                                  ? std::optional<std::int64_t>(label->value)
+                                                  : gramsForPrice(label->value, product->salePrice().pesos);
+    if (!grams || *grams <= 0) {
+        notices().show(
+            QStringLiteral("La etiqueta de balanza de %1 marca 0 g: pésalo de nuevo.").arg(product->name()),
+            NoticeKind::failure);
+        return true;
+    }
+    try {
+        _sales.addProduct(*product, *grams);
+    } catch (...) {
+        notices().show(failureSentence(std::current_exception()), NoticeKind::failure);
+    }
+    return true;
 }
 
 std::optional<Product> MinimarketSaleScreen::_productWithCode(const QString& code) const {

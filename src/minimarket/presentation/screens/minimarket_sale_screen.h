@@ -79,6 +79,9 @@ private:
     // The first active product whose code is exactly that text.
     std::optional<Product> _productWithCode(const QString& code) const;
     void _showCodeNotFound(const QString& code);
+    // A code that is no product's and reads as a scale label adds the weighed product it names, with the
+    // label's weight, or says why not. False when the code is no label.
+    bool _takeScaleLabel(const QString& code);
     QCoro::Task<> _charge();
 
     MinimarketSalesController& _sales;

@@ -6,6 +6,7 @@
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/minimarket_replenishment_screen.h"
+#include "minimarket/presentation/screens/scale_labels_page.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
 #include "support/store_test_data.h"
 
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -119,6 +122,17 @@ TEST(CatalogueScreenshots, DISABLED_EditForm) {
     QTest::qWait(30);
     retype(shell.find<QLineEdit>("priceField"), QStringLiteral("6490"));
     saveWindow(shell, QStringLiteral("product_edit_form.png"));
+}
+
+TEST(CatalogueScreenshots, DISABLED_ScaleLabels) {
+    ASSERT_NE(std::getenv("BRENLO_SCREENSHOT_DIR"), nullptr);
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
+    ShellFixture shell(ShellFixture::Store::onboarded, QSize(900, 760));
+    shell.navigator().push(new ScaleLabelsPage(shell.window->shell()));
+    QTest::qWait(30);
+    retype(shell.find<QLineEdit>("exampleField"), QStringLiteral("2004046007502"));
+    saveWindow(shell, QStringLiteral("scale_labels.png"));
 }
 
 } // namespace

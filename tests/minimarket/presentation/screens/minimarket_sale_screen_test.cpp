@@ -23,12 +23,15 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -966,4 +969,57 @@ TEST_F(MinimarketSaleScreenTest, LinesChangeTheirQuantityAndACountBeforeAStarAdd
     answer(kilograms, "kilogramsField", "1,25", "saveButton");
     EXPECT_EQ(cartRows()[0][1], "Cant: 1.250 kg");
     EXPECT_EQ(cartRows()[0][2], "$12.500");
+}
+
+TEST_F(MinimarketSaleScreenTest, AScaleLabelAddsItsWeighedProductWithTheLabelsWeight) {
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
+    seed(ProductSeed("Palta Hass").code("04046").type(ProductType::weighed).price(5990));
+    seed(ProductSeed("Pan").code("00250").price(250));
+    // A product whose own code reads as a label is that product, never a label.
+    seed(ProductSeed("Caja de regalo").code("2099999012505").price(3000));
+    open();
+    auto* field = shell.find<QLineEdit>("searchField");
+    struct Case {
+        const char* code;
+        std::optional<std::int64_t> grams; // none: nothing added
+        const char* notice;                // empty: none
+    };
+    const Case cases[] = {
+        {"2004046012506", 1250, ""},
+        {"2904046007505", 750, ""},
+        {"2099999012505", std::nullopt, ""}, // the gift box, a unit
+        {"2012345007505", std::nullopt, "Etiqueta de balanza: producto 12345 no encontrado."},
+        {"2000250003002", std::nullopt, "Etiqueta de balanza: producto 00250 no encontrado."},
+        {"2104046000005", std::nullopt, "La etiqueta de balanza de Palta Hass marca 0 g: pésalo de nuevo."},
+        {"2004046012507", std::nullopt, "Código 2004046012507 no encontrado."}, // wrong check digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        sales().clearCart();
+        search(QString::fromLatin1(c.code));
+        pressEnterInSearch();
+        EXPECT_FALSE(openDialog<KilogramDialog>());
+        if (c.grams) {
+            ASSERT_EQ(sales().productLines().size(), 1U);
+            EXPECT_EQ(sales().productLines()[0]->product().name(), "Palta Hass");
+            EXPECT_EQ(sales().productLines()[0]->quantity(), *c.grams);
+            EXPECT_TRUE(field->text().isEmpty());
+        } else {
+            const bool giftBox = std::string_view(c.code) == "2099999012505";
+            EXPECT_EQ(sales().productLines().size(), giftBox ? 1U : 0U);
+        }
+        EXPECT_EQ(shell.notices().isShowing() ? shell.notices().text() : QString(),
+                  QString::fromUtf8(c.notice));
+    }
+
+    // A price label: the grams that the price buys at the price per kilogram.
+    QSettings(QStringLiteral("Brenlo"), QStringLiteral("Brenlo"))
+        .setValue("scale_labels/value_kind", "price");
+    sales().clearCart();
+    search("2204046014955");
+    pressEnterInSearch();
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 250);
+    EXPECT_EQ(sales().productLines()[0]->subtotalPesos(), 1498);
 }
