@@ -1,5 +1,7 @@
+#include "app/automatic_backup.h"
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
+#include "services/backup_setup.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     if (!registry) {
         return 1;
     }
+    scheduleAutomaticBackup(registry->get<BackupSetup>());
 
     BrenlovanApp window(*registry);
     window.resize(1000, 700);

@@ -42,7 +42,7 @@ std::unique_ptr<Registry> openStoreAndBuildRegistry(const QString& databasesFold
     }
     const QString path = QDir(databasesFolder).filePath(QString::fromLatin1(minimarketDatabaseFileName));
     try {
-        return buildStandardRegistry(SqliteMinimarketDatabase::open(path));
+        return buildStandardRegistry(SqliteMinimarketDatabase::open(path), databasesFolder);
     } catch (const std::exception& error) {
         errors << "Cannot open " << path.toStdString() << ": " << error.what() << '\n';
         return nullptr;

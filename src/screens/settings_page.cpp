@@ -1,5 +1,6 @@
 #include "screens/settings_page.h"
 
+#include "screens/settings/backups_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
@@ -29,7 +30,8 @@ const std::vector<Entry>& entries() {
         {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
          "categoriesEntry", nullptr},
         {"cloud_sync", QStringLiteral("Backups"),
-         QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry", nullptr},
+         QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry",
+         &makeScreen<BackupsPage>},
     };
     return all;
 }

@@ -112,7 +112,7 @@ TEST(StandardRegistry, ModelsAreMadeOnRequestAndStartTheirFirstLoad) {
     auto database = SqliteMinimarketDatabase::open(folder.filePath("brenlo_minimarket.db"));
     database->completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
     SqliteMinimarketDatabase* store = database.get();
-    auto registry = buildStandardRegistry(std::move(database));
+    auto registry = buildStandardRegistry(std::move(database), folder.path());
 
     EXPECT_EQ(&registry->get<SqliteMinimarketDatabase>(), store);
     EXPECT_FALSE(registry->isCreated<MinimarketProductController>());

@@ -9,6 +9,7 @@
 #include "minimarket/presentation/screens/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
+#include "screens/components/pull_to_refresh.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <memory>
 
 MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* parent)
@@ -57,7 +57,11 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
         },
         this);
     _listView = saleListView(_listModel, "salesList");
-    _listView->viewport()->installEventFilter(this);
+    new PullToRefresh(_listView->viewport(), _listView->verticalScrollBar(), [this] {
+        if (!_sales.isLoading()) {
+            _reload();
+        }
+    });
     connect(_listView, &QListView::clicked, this,
             [this](const QModelIndex& index) { _openDetail(_listModel->saleAt(index.row())); });
 
@@ -77,19 +81,6 @@ void MinimarketSalesListScreen::firstFrameShown() {
 void MinimarketSalesListScreen::_reload() {
     // Started, not awaited: the body follows the model's notifications.
     _sales.loadSales();
-}
-
-bool MinimarketSalesListScreen::eventFilter(QObject* watched, QEvent* event) {
-    // Scrolling on past the top of the list refreshes it.
-    if (watched == _listView->viewport() && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const QScrollBar* bar = _listView->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() && !_sales.isLoading()) {
-            _reload();
-            return true;
-        }
-    }
-    return Screen::eventFilter(watched, event);
 }
 
 void MinimarketSalesListScreen::_showModelState() {

@@ -20,7 +20,6 @@ public:
 
 protected:
     void firstFrameShown() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Follows the model: loading, no sales, or the list.
