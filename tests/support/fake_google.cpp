@@ -130,16 +130,15 @@ QUrl FakeGoogle::root() const {
         QStringLiteral("http://127.0.0.1:%1/").arg(const_cast<FakeGoogle*>(this)->serverPorts().value(0)));
 }
 
-void FakeGoogle::configure(const Preferences& preferences) const {
+void FakeGoogle::pointAt(const Preferences& preferences, const QUrl& root) {
     const auto settings = preferences.open();
     settings->beginGroup(QStringLiteral("google"));
     settings->setValue(QStringLiteral("client_id"), QString::fromLatin1(clientId));
     settings->setValue(QStringLiteral("client_secret"), QString::fromLatin1(clientSecret));
     settings->setValue(QStringLiteral("auth_uri"),
-                       root().resolved(QUrl(QStringLiteral("o/oauth2/v2/auth"))).toString());
-    settings->setValue(QStringLiteral("token_uri"),
-                       root().resolved(QUrl(QStringLiteral("token"))).toString());
-    settings->setValue(QStringLiteral("api_root"), root().toString());
+                       root.resolved(QUrl(QStringLiteral("o/oauth2/v2/auth"))).toString());
+    settings->setValue(QStringLiteral("token_uri"), root.resolved(QUrl(QStringLiteral("token"))).toString());
+    settings->setValue(QStringLiteral("api_root"), root.toString());
     settings->endGroup();
     settings->sync();
 }
@@ -307,7 +306,14 @@ bool FakeGoogle::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void FakeGoogle::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    respond(socket, 404, "text/plain", "Not Found");
+}
+
+void FakeGoogle::respond(QTcpSocket* socket, int status, const QByteArray& contentType,
+                         const QByteArray& body) {
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\nContent-Type: " +
+                  contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    socket->write(body);
 }
 
 FakeGoogle::Answer FakeGoogle::_answer(Endpoint endpoint, const QHttpServerRequest& request) {

@@ -61,7 +61,9 @@ public:
 
     QUrl root() const;
     // Points the group "google" of the preferences at this fake, with its client id and secret.
-    void configure(const Preferences& preferences) const;
+    void configure(const Preferences& preferences) const { pointAt(preferences, root()); }
+    // The same for a fake that serves at that root, in this process or another.
+    static void pointAt(const Preferences& preferences, const QUrl& root);
 
     void setConsent(Consent consent) { _consent = consent; }
     int consentPagesServed() const { return _consentPages; }
@@ -98,6 +100,10 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+    // Writes one whole answer on the connection.
+    static void respond(QTcpSocket* socket, int status, const QByteArray& contentType,
+                        const QByteArray& body);
 
 private:
     struct Answer {
