@@ -38,9 +38,9 @@ TEST_F(AutomaticBackupTest, RunsFiveSecondsAfterStartUp) {
     QTRY_COMPARE_WITH_TIMEOUT(automaticBackups(), std::size_t{1}, 5000);
     EXPECT_GE(clock.elapsed(), 5000);
     EXPECT_TRUE(fx.google.filesIn(fx.google.backupFolder().value())[0].name.startsWith("auto_"));
-    // Then it lists the folder for its clean-up, and is done.
+    // Then it lists the folder for its clean-up, and is done once that answer is in.
     QTRY_COMPARE(fx.google.requestsTo(QStringLiteral("/drive/v3/files")).size(), std::size_t{4});
-    QTest::qWait(200);
+    QTest::qWait(1000);
 }
 
 TEST_F(AutomaticBackupTest, EveryFailureIsDroppedWithoutAWord) {

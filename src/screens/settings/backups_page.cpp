@@ -80,18 +80,14 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     setTitle(QStringLiteral("Gestión de Backups"));
     const theme::ColorScheme& colors = theme::colors();
 
-    auto* refresh = new QAction(icons::icon("refresh", colors.onSurfaceVariant), QString(), this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Actualizar"));
-    refresh->setShortcut(QKeySequence::Refresh);
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(refresh); // F5 anywhere on the page
-    connect(refresh, &QAction::triggered, this, [this] {
-        if (!_model->isBusy()) {
-            _loadBackups();
-        }
-    });
-    addTitleAction(refresh);
+    _refresh = new QAction(icons::icon("refresh", colors.onSurfaceVariant), QString(), this);
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    _refresh->setToolTip(QStringLiteral("Actualizar"));
+    _refresh->setShortcut(QKeySequence::Refresh);
+    _refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(_refresh); // F5 anywhere on the page
+    connect(_refresh, &QAction::triggered, this, [this] { _loadBackups(); });
+    addTitleAction(_refresh);
 
     // The lists, in a scrolled column that refreshes when pulled past its top.
     _lists = new QWidget();
@@ -171,6 +167,7 @@ void BackupsPage::_showModelState() {
     _busyLayer->raise();
     _manualButton->setEnabled(!busy);
     _manualButton->raise();
+    _refresh->setEnabled(!busy);
     for (QToolButton* button : _lists->findChildren<QToolButton*>()) {
         button->setEnabled(!busy);
     }

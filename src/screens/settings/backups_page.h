@@ -11,6 +11,7 @@
 
 class BackupsController;
 class ListScreenBody;
+class QAction;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,6 +45,7 @@ private:
     QVBoxLayout* _listsLayout;
     QWidget* _busyLayer;
     QPushButton* _manualButton;
+    QAction* _refresh;
     bool _showsLoading = true;
 };
 

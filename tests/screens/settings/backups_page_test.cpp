@@ -28,6 +28,12 @@ protected:
         shell.registry->registerInstance(std::make_unique<BackupSetup>(
             BackupSetup{shell.folder.path(), fx.preferences, GoogleFixture::quickLimits()}));
     }
+    // Whatever a page still has under way ends before the fake Google and the window go.
+    ~BackupsPageTest() override {
+        for (BackupsPage* page : shell.window->findChildren<BackupsPage*>()) {
+            EXPECT_TRUE(QTest::qWaitFor([page] { return isIdle(page); }, 10000));
+        }
+    }
 
     QString liveFile() const {
         return QDir(shell.folder.path()).filePath(QStringLiteral("brenlo_local_inventory.db"));
@@ -56,6 +62,10 @@ protected:
     }
     static void waitUntilLoaded(BackupsPage* page) {
         QTRY_VERIFY(!page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
+    }
+    static bool isIdle(BackupsPage* page) {
+        return !page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisibleTo(page) &&
+               !page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisibleTo(page);
     }
 
     static QStringList texts(QWidget* within, const QString& name) {
@@ -192,6 +202,7 @@ TEST_F(BackupsPageTest, AManualBackupKeepsEveryButtonDisabledUntilItIsMadeThenLi
     for (const QToolButton* button : rowButtons) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     }
+    EXPECT_FALSE(shell.find<QToolButton>(QStringLiteral("refreshButton"))->isEnabled());
 
     fx.google.release();
     QTRY_COMPARE(shell.notices().text(), "Backup manual creado exitosamente");
