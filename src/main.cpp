@@ -1,9 +1,11 @@
 #include "app/automatic_backup.h"
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "services/backup_setup.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
+#include "shell/signal_or_destruction.h"
 
 #include <QApplication>
 #include <iostream>
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Brenlo"));
     QApplication::setDesktopFileName(QString::fromLatin1(NotificationService::applicationId));
     installQtTranslations(app);
+    // SIGTERM and SIGINT end the event loop, so that what follows it runs for them too.
+    const TerminationSignals terminationSignals;
 
     NotificationService::init();
     loadOptionalDotEnv();
@@ -24,8 +28,16 @@ int main(int argc, char** argv) {
     }
     scheduleAutomaticBackup(registry->get<BackupSetup>());
 
-    BrenlovanApp window(*registry);
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    int status = 0;
+    {
+        BrenlovanApp window(*registry);
+        window.resize(1000, 700);
+        window.show();
+        status = QApplication::exec();
+    }
+    // The tasks that waited on the window's screens and dialogs end before the models they may reach,
+    // and then the registry destroys the models and closes the store, in reverse order of creation.
+    finishWaitingTasks();
+    registry.reset();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "screens/settings/backups_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QFrame>
@@ -98,7 +99,7 @@ SettingsPage::SettingsPage(Shell shell, QWidget* parent)
         if (entry.page != nullptr) {
             connect(button, &QPushButton::clicked, this, [this, page = entry.page] {
                 // Nothing waits for the page: the menu has nothing to do when it closes.
-                navigator().push(page(this->shell()));
+                runDetached(navigator().push(page(this->shell())), notices());
             });
         }
         column->addWidget(button);

@@ -2,10 +2,10 @@
 
 #include "shell/icons.h"
 #include "shell/screen.h"
+#include "shell/signal_or_destruction.h"
 #include "shell/theme.h"
 
 #include <QAction>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
@@ -70,8 +70,10 @@ QCoro::Task<QVariant> Navigator::push(Screen* screen) {
     _add(screen);
     _refreshTitleBar();
     emit currentChanged();
-    const QVariant result = co_await qCoro(screen, &Screen::closed);
-    co_return result;
+    // A screen destroyed without leaving the stack (with the window) ends the push with no result.
+    auto closing = signalOrDestruction(screen, &Screen::closed);
+    const std::optional<QVariant> result = co_await closing;
+    co_return result.value_or(QVariant());
 }
 
 void Navigator::replace(Screen* screen) {
@@ -96,8 +98,8 @@ void Navigator::close(Screen* screen, QVariant result) {
     }
     _refreshTitleBar();
     emit currentChanged();
-    // Whoever awaits the push resumes on the next turn of the event loop, through a queued call to the
-    // screen; the deletion is posted after that call, so the screen is still there to deliver it.
+    // Whoever awaits the push resumes on the next turn of the event loop, before the deletion posted
+    // after it.
     emit screen->closed(result);
     screen->deleteLater();
 }

@@ -20,9 +20,9 @@ class Navigator : public QWidget {
 public:
     explicit Navigator(QWidget* parent = nullptr);
 
-    // Shows the screen on top and ends, with the screen's result, when the screen leaves the stack (the
-    // waiting side resumes on the next turn of the event loop). The screen is shown at once, whether or
-    // not the task is awaited.
+    // Shows the screen on top and ends, with the screen's result, when the screen leaves the stack, or
+    // with no result when it is destroyed on the stack (with the window); the waiting side resumes on a
+    // later turn of the event loop. The screen is shown at once, whether or not the task is awaited.
     QCoro::Task<QVariant> push(Screen* screen);
     // Puts the screen in place of the top one; whoever waits for the top one gets an empty result.
     void replace(Screen* screen);

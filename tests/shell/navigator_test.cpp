@@ -113,6 +113,29 @@ TEST(Navigator, ReplaceEndsTheReplacedScreensPushAndKeepsTheDepth) {
     QTRY_VERIFY(replaced.isNull());
 }
 
+// Keeps what a push ended with, and whether its screen was gone by the time the push resumed.
+QCoro::Task<> awaitPushNotingTheScreen(Navigator* navigator, Screen* screen, std::optional<QVariant>* result,
+                                       bool* goneWhenResumed) {
+    const QPointer<Screen> pushed(screen);
+    *result = co_await navigator->push(screen);
+    *goneWhenResumed = pushed.isNull();
+}
+
+TEST(Navigator, AScreenDestroyedOnTheStackEndsItsPushWithNoResultOnceItIsGone) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Abierta"));
+    std::optional<QVariant> result;
+    bool goneWhenResumed = false;
+    awaitPushNotingTheScreen(&shell.navigator(), screen, &result, &goneWhenResumed);
+
+    // The window goes with the screen still on its stack, as at the end of a run.
+    shell.window.reset();
+    EXPECT_FALSE(result.has_value());
+    QTRY_VERIFY(result.has_value());
+    EXPECT_FALSE(result->isValid());
+    EXPECT_TRUE(goneWhenResumed);
+}
+
 TEST(Navigator, FirstFrameHookRunsOnceAfterTheFirstFrameEvenUnderAnOpaqueList) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Lista"));

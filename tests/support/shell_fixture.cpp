@@ -4,6 +4,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/navigator.h"
+#include "shell/signal_or_destruction.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,9 +29,11 @@ ShellFixture::ShellFixture(Store store, QSize windowSize) {
     }
 }
 
-// The window goes before the registry whose models its screens use.
+// The window goes before the registry whose models its screens use, and so do the tasks that waited on
+// its screens and dialogs.
 ShellFixture::~ShellFixture() {
     window.reset();
+    finishWaitingTasks();
 }
 
 SqliteMinimarketDatabase& ShellFixture::store() const {

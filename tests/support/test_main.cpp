@@ -1,3 +1,5 @@
+#include "shell/signal_or_destruction.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -15,5 +17,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What the tests left waiting on their widgets ends here, so that no coroutine frame outlives the run.
+    finishWaitingTasks();
+    return status;
 }

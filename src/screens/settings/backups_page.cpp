@@ -8,6 +8,7 @@
 #include "shell/icons.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     _refresh->setShortcut(QKeySequence::Refresh);
     _refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(_refresh); // F5 anywhere on the page
-    connect(_refresh, &QAction::triggered, this, [this] { _loadBackups(); });
+    connect(_refresh, &QAction::triggered, this, [this] { runDetached(_loadBackups(), notices()); });
     addTitleAction(_refresh);
 
     // The lists, in a scrolled column that refreshes when pulled past its top.
@@ -103,7 +104,7 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     new PullToRefresh(scroll->viewport(), scroll->verticalScrollBar(), [this] {
         if (!_model->isBusy() && !_model->isLoading()) {
-            _loadBackups();
+            runDetached(_loadBackups(), notices());
         }
     });
     _body = new ListScreenBody(scroll);
@@ -129,7 +130,8 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     _manualButton->setCursor(Qt::PointingHandCursor);
     theme::setButtonRole(_manualButton, theme::ButtonRole::filled);
     _manualButton->setMinimumHeight(52);
-    connect(_manualButton, &QPushButton::clicked, this, [this] { _createManualBackup(); });
+    connect(_manualButton, &QPushButton::clicked, this,
+            [this] { runDetached(_createManualBackup(), notices()); });
 
     // The body, the layer over it and the floating button share one cell, in that order from below.
     auto* layout = new QGridLayout(this);
@@ -149,8 +151,8 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
 BackupsPage::~BackupsPage() = default;
 
 void BackupsPage::firstFrameShown() {
-    // Started, not awaited: the page follows its model.
-    _loadBackups();
+    // Not awaited: the page follows its model.
+    runDetached(_loadBackups(), notices());
 }
 
 void BackupsPage::_showModelState() {
@@ -236,7 +238,8 @@ QWidget* BackupsPage::_backupRow(const BackupInfo& backup) {
 
     QToolButton* remove =
         rowButton("delete", colors.error, QStringLiteral("Eliminar"), QStringLiteral("deleteButton"));
-    connect(remove, &QToolButton::clicked, this, [this, backup] { _deleteBackup(backup); });
+    connect(remove, &QToolButton::clicked, this,
+            [this, backup] { runDetached(_deleteBackup(backup), notices()); });
 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 0, 8);

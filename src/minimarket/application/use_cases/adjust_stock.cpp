@@ -22,7 +22,7 @@ StockMovement AdjustStock::call(const AdjustStockInput& input) {
             throw InvalidStockAdjustmentException(InvalidStockAdjustmentException::untrackedProduct);
         }
         // A stock already below zero can only be raised to 0 or above in one step.
-        const std::int64_t newStock = product->stockOnHand().value_or(0) + input.delta;
+        const std::int64_t newStock = addQuantities(product->stockOnHand().value_or(0), input.delta);
         if (newStock < 0) {
             throw AdjustmentWouldMakeStockNegativeException();
         }

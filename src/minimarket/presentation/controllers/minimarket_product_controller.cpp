@@ -2,6 +2,7 @@
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/failure_text.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 
 MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
     : QObject(parent)
@@ -13,16 +14,18 @@ MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabas
 MinimarketProductController::~MinimarketProductController() = default;
 
 QCoro::Task<> MinimarketProductController::load() {
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-    // Three separate reads: a failure stops there, and the lists read before it keep their new contents.
-    _errorMessage = failureText([&] {
-        _products = _database.products()->listActive();
-        _replenishmentCandidates = _listReplenishmentCandidates.call();
-        _categories = _database.categories()->listAll();
-    });
-    _isLoading = false;
+    {
+        const RaisedFlag loading(*this, _isLoading);
+        _errorMessage.reset();
+        emit changed();
+        // Three separate reads: a failure stops there, and the lists read before it keep their new
+        // contents.
+        _errorMessage = failureText([&] {
+            _products = _database.products()->listActive();
+            _replenishmentCandidates = _listReplenishmentCandidates.call();
+            _categories = _database.categories()->listAll();
+        });
+    }
     emit changed();
     co_return;
 }

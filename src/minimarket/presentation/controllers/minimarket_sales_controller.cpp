@@ -2,25 +2,11 @@
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/failure_text.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 
 #include <algorithm>
 
 namespace {
-
-// Holds a flag raised for as long as the coroutine frame that owns it lives.
-class FlagRaised {
-public:
-    explicit FlagRaised(bool& flag)
-        : _flag(flag) {
-        _flag = true;
-    }
-    ~FlagRaised() { _flag = false; }
-    FlagRaised(const FlagRaised&) = delete;
-    FlagRaised& operator=(const FlagRaised&) = delete;
-
-private:
-    bool& _flag;
-};
 
 // Lines are known by their address: two lines may read the same.
 template <typename Line> void eraseLine(std::vector<std::shared_ptr<Line>>& lines, const Line& line) {
@@ -48,21 +34,31 @@ bool MinimarketSalesController::hasLines() const {
 std::int64_t MinimarketSalesController::grossTotalPesos() const {
     std::int64_t total = 0;
     for (const auto& line : _productLines) {
-        total += line->subtotalPesos();
+        total = addPesos(total, line->subtotalPesos());
     }
     for (const auto& line : _customLines) {
-        total += line->amountPesos();
+        total = addPesos(total, line->amountPesos());
     }
     return total;
 }
 
+template <typename Undo> void MinimarketSalesController::_keepPriceable(Undo undo) {
+    try {
+        cashRoundedTotal(grossTotalPesos());
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
 QCoro::Task<> MinimarketSalesController::loadSales() {
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-    // On a failure the previous list stays.
-    _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
-    _isLoading = false;
+    {
+        const RaisedFlag loading(*this, _isLoading);
+        _errorMessage.reset();
+        emit changed();
+        // On a failure the previous list stays.
+        _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
+    }
     emit changed();
     co_return;
 }
@@ -74,17 +70,22 @@ void MinimarketSalesController::addProduct(const Product& product, std::int64_t 
         });
         if (existing != _productLines.end()) {
             // The line keeps the copy it was made with; the sale is priced from the store anyway.
-            (*existing)->_quantity += quantity;
+            CartProductLine& line = **existing;
+            const std::int64_t before = line._quantity;
+            line._quantity = addQuantities(before, quantity);
+            _keepPriceable([&] { line._quantity = before; });
             emit changed();
             return;
         }
     }
     _productLines.push_back(std::make_shared<CartProductLine>(product, quantity));
+    _keepPriceable([&] { _productLines.pop_back(); });
     emit changed();
 }
 
 void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t amountPesos) {
     _customLines.push_back(std::make_shared<CartCustomLine>(label, amountPesos));
+    _keepPriceable([&] { _customLines.pop_back(); });
     emit changed();
 }
 
@@ -111,7 +112,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
     if (_isFinalizing) {
         co_return false;
     }
-    const FlagRaised finalizing(_isFinalizing);
+    const RaisedFlag finalizing(*this, _isFinalizing);
 
     FinalizeSaleInput input;
     input.paymentMethod = paymentMethod;

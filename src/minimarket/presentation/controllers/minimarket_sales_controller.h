@@ -40,6 +40,9 @@ public:
     QCoro::Task<> loadSales();
 
     // A repeated standard product adds to its first line; every weighing of a weighed product is a line.
+    // A line that cannot be priced (a quantity of 0), or that would take the total or its cash rounding
+    // beyond the 64-bit range, is refused with InvalidArgument and the cart stays as it was, so that the
+    // total of the cart can always be worked out.
     void addProduct(const Product& product, std::int64_t quantity);
     void addCustomLine(const QString& label, std::int64_t amountPesos);
     // Remove that very line (compared by identity); a line not in the cart changes nothing.
@@ -57,6 +60,9 @@ signals:
     void changed();
 
 private:
+    // Undoes the change just made, and throws why, when the cart can no longer be priced.
+    template <typename Undo> void _keepPriceable(Undo undo);
+
     SqliteMinimarketDatabase& _database;
     FinalizeSale _finalizeSale;
     CancelSale _cancelSale;

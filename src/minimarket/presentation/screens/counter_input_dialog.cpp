@@ -29,7 +29,10 @@ CounterInputDialog::CounterInputDialog(const QString& title, QWidget* parent)
     addButton->setObjectName(QStringLiteral("addButton"));
     addButton->setDefault(true);
     theme::setButtonRole(addButton, theme::ButtonRole::text);
-    connect(addButton, &QPushButton::clicked, this, [this] { tryAccept(); });
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        _refusal->hide();
+        tryAccept();
+    });
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(8);
@@ -40,11 +43,19 @@ CounterInputDialog::CounterInputDialog(const QString& title, QWidget* parent)
     _fields = new QVBoxLayout();
     _fields->setSpacing(4);
 
+    _refusal = new QLabel(this);
+    _refusal->setObjectName(QStringLiteral("refusalLabel"));
+    _refusal->setTextFormat(Qt::PlainText);
+    _refusal->setWordWrap(true);
+    theme::setTextStyle(_refusal, theme::TextStyle::error);
+    _refusal->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
     layout->addWidget(heading);
     layout->addLayout(_fields);
+    layout->addWidget(_refusal);
     layout->addLayout(actions);
     setMinimumWidth(340);
     setMaximumWidth(520);
@@ -63,6 +74,13 @@ QLineEdit* CounterInputDialog::addField(const QString& caption, const char* obje
     _fields->addWidget(label);
     _fields->addWidget(field);
     return field;
+}
+
+void CounterInputDialog::refuse(QLineEdit* field, const QString& message) {
+    _refusal->setText(message);
+    _refusal->show();
+    field->setFocus();
+    field->selectAll();
 }
 
 void CounterInputDialog::showEvent(QShowEvent* event) {

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
 // The frame of the counter's small input dialogs: a title, captioned fields one under the other, and the
 // actions "Cancelar" and "Agregar". "Agregar" (or Enter in a field) asks the subclass to check what was
-// typed; input that does not validate keeps the dialog open without a message.
+// typed; input that does not validate keeps the dialog open without a message, unless the subclass
+// refuses it with one (a number beyond the field's limit).
 class CounterInputDialog : public QDialog {
     Q_OBJECT
 
@@ -22,10 +24,14 @@ protected:
 
     // Closes the dialog with accept() when the input is valid; otherwise leaves it open.
     virtual void tryAccept() = 0;
+    // Says under the fields why the input was refused, until the next try, and selects what was typed
+    // in the field, so that typing again replaces it.
+    void refuse(QLineEdit* field, const QString& message);
 
     void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* _fields;
+    QLabel* _refusal;
     QLineEdit* _initialField = nullptr;
 };

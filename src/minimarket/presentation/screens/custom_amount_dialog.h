@@ -14,7 +14,8 @@ struct CustomAmount {
 };
 
 // Asks for a free-amount line of the cart: a label, pre-filled with "Varios", and an amount in whole
-// pesos. It answers the trimmed label with an amount above zero; anything else keeps it open.
+// pesos. It answers the trimmed label with an amount above zero; anything else keeps it open, and an
+// amount beyond $999.999.999 says so.
 class CustomAmountDialog : public CounterInputDialog {
     Q_OBJECT
 

@@ -9,7 +9,8 @@ class QLineEdit;
 
 // Asks how many kilograms of a weighed product go into the cart and answers them as whole grams. A
 // comma or a point serves as decimal separator; a weight that is not positive, or that rounds to no
-// gram at all (such a line could not be priced), keeps the dialog open.
+// gram at all (such a line could not be priced), keeps the dialog open. A weight beyond 1 000 kg, or a
+// text that reads like a scanned bar code, keeps it open and says why.
 class KilogramDialog : public CounterInputDialog {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QListView>
@@ -55,7 +56,9 @@ public:
         list->setFixedHeight(static_cast<int>(_sales.size()) * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
             // Nothing waits for the sale's detail: this day shows what it was handed.
-            navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row())));
+            runDetached(
+                navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row()))),
+                notices());
         });
         column->setSpacing(8);
         column->addWidget(list);

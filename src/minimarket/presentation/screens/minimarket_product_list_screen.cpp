@@ -13,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     auto* refresh = new QAction(icons::icon("refresh", colors.onSurfaceVariant), QString(), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     // Started, not awaited: the model notifies when the lists are in.
-    connect(refresh, &QAction::triggered, this, [this] { _products.load(); });
+    connect(refresh, &QAction::triggered, this, [this] { runDetached(_products.load(), notices()); });
     addTitleAction(refresh);
 
     _searchField = new QLineEdit();
@@ -111,7 +112,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
             .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name(),
                  colors.primaryContainer.darker(106).name()));
     // Started, not awaited: the screen goes on listening to the model while the form is open.
-    connect(_addButton, &QPushButton::clicked, this, [this] { _openProductForm(); });
+    connect(_addButton, &QPushButton::clicked, this, [this] { runDetached(_openProductForm(), notices()); });
 
     _rowMenu = new QMenu(this);
     _rowMenu->setObjectName(QStringLiteral("productActionsMenu"));
@@ -120,7 +121,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     connect(adjust, &QAction::triggered, this, [this] {
         if (_menuProduct) {
             // Started, not awaited: the dialog is awaited inside, and the screen is checked after it.
-            _adjustStock(*_menuProduct);
+            runDetached(_adjustStock(*_menuProduct), notices());
         }
     });
 
@@ -132,7 +133,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
 
 void MinimarketProductListScreen::firstFrameShown() {
     // Started, not awaited: the body follows the model's notifications.
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketProductListScreen::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QFrame>
@@ -170,7 +171,7 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
                                                    " QPushButton:hover { background: %2; }")
                                         .arg(c.error.name(), hover.name(QColor::HexArgb)));
         // Started, not awaited: the dialog and the cancellation are awaited inside.
-        connect(cancelButton, &QPushButton::clicked, this, [this] { _cancelSale(); });
+        connect(cancelButton, &QPushButton::clicked, this, [this] { runDetached(_cancelSale(), notices()); });
         column->addWidget(cancelButton);
     }
     column->addStretch(1);

@@ -3,6 +3,7 @@
 #include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/custom_amount_dialog.h"
@@ -17,6 +18,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -157,7 +159,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setToolTip(QStringLiteral("Escanear código"));
     // Started, not awaited: the scan owns its flow and checks that the screen is still there.
-    connect(scan, &QAction::triggered, this, [this] { _scan(); });
+    connect(scan, &QAction::triggered, this, [this] { runDetached(_scan(), notices()); });
     connect(_searchField, &QLineEdit::returnPressed, this, &MinimarketSaleScreen::_takeTypedCode);
 
     _productModel = new ProductListModel(this);
@@ -170,7 +172,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _productList->setFocusPolicy(Qt::NoFocus);
     connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(_productModel->productAt(index.row()));
+        runDetached(_addProduct(_productModel->productAt(index.row())), notices());
     });
 
     _noMatchesLabel = new QLabel(QStringLiteral("Sin coincidencias."));
@@ -196,7 +198,8 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _cartPanel = new CartPanel(_sales);
     _cartPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Started, not awaited: the dialog's answer arrives later.
-    connect(_cartPanel, &CartPanel::addAmountRequested, this, [this] { _addCustomLine(); });
+    connect(_cartPanel, &CartPanel::addAmountRequested, this,
+            [this] { runDetached(_addCustomLine(), notices()); });
 
     auto* workArea = new QHBoxLayout();
     workArea->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +242,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _chargeButton->setMinimumHeight(48);
     theme::setButtonRole(_chargeButton, theme::ButtonRole::filled);
     // Started, not awaited: the button stays disabled until the charge ends.
-    connect(_chargeButton, &QPushButton::clicked, this, [this] { _charge(); });
+    connect(_chargeButton, &QPushButton::clicked, this, [this] { runDetached(_charge(), notices()); });
 
     auto* summary = new QWidget();
     summary->setObjectName(QStringLiteral("saleSummary"));
@@ -270,7 +273,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
 
 void MinimarketSaleScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's changed().
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketSaleScreen::showEvent(QShowEvent* event) {
@@ -308,6 +311,11 @@ void MinimarketSaleScreen::_refreshTotals() {
     _receivedRow->setVisible(cash);
     _chargeButton->setText(QStringLiteral("Cobrar ") + formatClp(toCharge));
     _chargeButton->setEnabled(_sales.hasLines() && !_charging);
+}
+
+void MinimarketSaleScreen::_setCharging(bool charging) {
+    _charging = charging;
+    _refreshTotals();
 }
 
 void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
@@ -368,7 +376,7 @@ void MinimarketSaleScreen::_takeTypedCode() {
         // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
         _searchField->clear();
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(*product);
+        runDetached(_addProduct(*product), notices());
     } else {
         _showCodeNotFound(code);
     }
@@ -396,21 +404,25 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     std::optional<std::int64_t> received;
     if (method == PaymentMethod::cash && !_receivedField->text().trimmed().isEmpty()) {
         // Text that is no whole number (10.000, with its thousands separator) counts as nothing received.
-        received = parseWholeNumber(_receivedField->text());
+        const TypedNumber typed = readTypedPesos(_receivedField->text());
+        if (typed.beyondLimit) {
+            notices().show(QStringLiteral("El monto recibido no puede superar ") + formatClp(maxTypedPesos),
+                           NoticeKind::failure);
+            co_return;
+        }
+        received = typed.value;
     }
 
     QPointer<MinimarketSaleScreen> self(this);
     MinimarketSalesController& sales = _sales;
     MinimarketProductController& products = _products;
-    _charging = true;
-    _refreshTotals();
+    // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
+    const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
     const bool sold = co_await sales.finalize(method, received);
     if (!self) {
         co_return;
     }
     if (!sold) {
-        _charging = false;
-        _refreshTotals();
         notices().show(sales.errorMessage().value_or(QStringLiteral("No se pudo vender")),
                        NoticeKind::failure);
         co_return;

@@ -39,6 +39,7 @@ private:
     void _refreshMatches();
     void _refreshCart();
     void _refreshTotals();
+    void _setCharging(bool charging);
     void _setPaymentMethod(PaymentMethod method);
 
     QCoro::Task<> _addProduct(Product product);

@@ -13,6 +13,7 @@
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -62,8 +63,9 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
             _reload();
         }
     });
-    connect(_listView, &QListView::clicked, this,
-            [this](const QModelIndex& index) { _openDetail(_listModel->saleAt(index.row())); });
+    connect(_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
+    });
 
     _body = new ListScreenBody(_listView);
     auto* layout = new QVBoxLayout(this);
@@ -80,7 +82,7 @@ void MinimarketSalesListScreen::firstFrameShown() {
 
 void MinimarketSalesListScreen::_reload() {
     // Started, not awaited: the body follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 void MinimarketSalesListScreen::_showModelState() {

@@ -5,6 +5,7 @@
 #include "minimarket/presentation/screens/report_group_model.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 
 #include <QListView>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*t
 
 void ReportListScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 void ReportListScreen::_rebuild() {
@@ -62,5 +63,5 @@ void ReportListScreen::_open(const QModelIndex& index) {
         sales.push_back(all[position]);
     }
     // Nothing waits for the detail: it shows what it was handed and the list follows the model anyway.
-    navigator().push(detailScreen(group.key, std::move(sales)));
+    runDetached(navigator().push(detailScreen(group.key, std::move(sales))), notices());
 }

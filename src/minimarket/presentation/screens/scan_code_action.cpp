@@ -4,6 +4,7 @@
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/icons.h"
 #include "shell/notices.h"
+#include "shell/run_detached.h"
 #include "shell/screen.h"
 #include "shell/theme.h"
 
@@ -44,5 +45,6 @@ void addScanCodeAction(Screen* screen, QLineEdit* field) {
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setToolTip(QStringLiteral("Escanear código"));
     // Started, not awaited: the scan checks that the screen is still there before it touches it.
-    QObject::connect(scan, &QAction::triggered, screen, [screen, field] { scanInto(screen, field); });
+    QObject::connect(scan, &QAction::triggered, screen,
+                     [screen, field] { runDetached(scanInto(screen, field), screen->notices()); });
 }

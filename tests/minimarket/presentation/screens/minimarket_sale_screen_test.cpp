@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -239,6 +240,74 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogAddsRoundedGramsAndRefusesWhatCan
     EXPECT_FALSE(sales().hasLines());
 }
 
+TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyondItsLimitSayingWhy) {
+    seed(ProductSeed("Tomate").type(ProductType::weighed).price(1990));
+    open();
+    tapProduct("Tomate");
+    QPointer<KilogramDialog> dialog = openDialog<KilogramDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>("kilogramsField");
+    auto* refusal = dialog->findChild<QLabel*>("refusalLabel");
+    EXPECT_FALSE(refusal->isVisible());
+
+    // The cashier scans the next product while the dialog has the focus: its code and Enter.
+    ShellFixture::type(field, "7802800123456");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), "Eso parece un código de barras. Ingrese el peso en kg.");
+    EXPECT_EQ(field->selectedText(), "7802800123456");
+    EXPECT_FALSE(sales().hasLines());
+
+    struct Case {
+        const char* typed;
+        QString refusal; // empty: refused without a message
+    };
+    for (const Case& c : {Case{"1000,0005", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"99999999999999999999,5", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"1001", QStringLiteral("Máximo 1.000 kg")}, Case{"abc", QString()}}) {
+        SCOPED_TRACE(c.typed);
+        answer(dialog.data(), "kilogramsField", QString::fromUtf8(c.typed));
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(refusal->isVisible(), !c.refusal.isEmpty());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal->text(), c.refusal);
+        }
+        EXPECT_FALSE(sales().hasLines());
+    }
+
+    answer(dialog.data(), "kilogramsField", "1000");
+    EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1000.000 kg", "$1.990.000"}}));
+}
+
+TEST_F(MinimarketSaleScreenTest, FreeAmountsBeyondTheLimitAreRefusedAndTheTotalsStayRight) {
+    open();
+    click("addAmountButton");
+    QPointer<CustomAmountDialog> dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* typed : {"9223372036854775807", "5000000000000000000", "1000000000"}) {
+        SCOPED_TRACE(typed);
+        answer(dialog.data(), "amountField", QString::fromUtf8(typed));
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->findChild<QLabel*>("refusalLabel")->text(), "Máximo $999.999.999");
+        EXPECT_TRUE(dialog->findChild<QLabel*>("refusalLabel")->isVisible());
+        EXPECT_FALSE(sales().hasLines());
+    }
+    answer(dialog.data(), "amountField", "999999999");
+    EXPECT_EQ(openDialog<CustomAmountDialog>(), nullptr);
+
+    click("addAmountButton");
+    dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLabel*>("refusalLabel")->isVisible());
+    answer(dialog.data(), "amountField", "999999999");
+    EXPECT_EQ(text("exactTotalValue"), "$1.999.999.998");
+    EXPECT_EQ(text("chargeTotalValue"), "$2.000.000.000");
+    EXPECT_EQ(shell.find<QPushButton>("chargeButton")->text(), "Cobrar $2.000.000.000");
+}
+
 TEST_F(MinimarketSaleScreenTest, FreeAmountDialogAddsATrimmedLabelWithAPositiveAmount) {
     open();
     click("addAmountButton");
@@ -452,6 +521,53 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     ASSERT_EQ(products().products().size(), 1U);
     EXPECT_EQ(products().products()[0].id(), rice.id());
     EXPECT_EQ(products().products()[0].stockOnHand(), 3);
+}
+
+TEST_F(MinimarketSaleScreenTest, AReceivedAmountBeyondTheLimitIsRefusedBeforeCharging) {
+    seed(ProductSeed("Arroz").price(1000).stock(5));
+    open();
+    tapProduct("Arroz");
+    ShellFixture::type(shell.find<QLineEdit>("receivedField"), "1000000000");
+    click("chargeButton");
+
+    EXPECT_EQ(shell.notices().text(), "El monto recibido no puede superar $999.999.999");
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    EXPECT_TRUE(sales().hasLines());
+    EXPECT_TRUE(sales().sales().empty());
+    EXPECT_TRUE(shell.find<QPushButton>("chargeButton")->isEnabled());
+}
+
+TEST_F(MinimarketSaleScreenTest, AFailingModelListenerIsShownAndLeavesTheChargeButtonUsable) {
+    seed(ProductSeed("Arroz").price(1000).stock(1));
+    auto* screen = open();
+    tapProduct("Arroz");
+    tapProduct("Arroz");
+    // A listener that fails when told of the refused sale: the failure leaves the model's operation.
+    bool armed = true;
+    QObject::connect(&sales(), &MinimarketSalesController::changed, screen, [&] {
+        if (armed) {
+            throw std::runtime_error("Listener failed");
+        }
+    });
+    click("chargeButton");
+
+    EXPECT_TRUE(shell.notices().isShowing());
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_EQ(shell.notices().text(), "Listener failed");
+    EXPECT_EQ(shell.current(), screen);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 2);
+    auto* charge = shell.find<QPushButton>("chargeButton");
+    EXPECT_TRUE(charge->isEnabled());
+
+    armed = false;
+    click("clearCartButton");
+    tapProduct("Arroz");
+    EXPECT_TRUE(charge->isEnabled());
+    click("chargeButton");
+    QTest::qWait(0);
+    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_EQ(sales().sales().size(), 1U);
 }
 
 TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
