@@ -4,8 +4,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 # The sanitized build lives apart, so that `make test` keeps its own fast build.
 SANITIZE_BUILD_DIR ?= build-sanitize
 SANITIZE_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DBRENLO_SANITIZE=ON
+# Seconds that `make fuzz` runs each fuzz target for.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test sanitize bench clean
+.PHONY: deps configure build run test sanitize bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -31,5 +33,10 @@ sanitize: deps
 bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 
+# The record decoders under libFuzzer (clang, ASan, UBSan), each target for FUZZ_SECONDS; not part of
+# `make test`.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-fuzz

@@ -2,6 +2,7 @@
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
+#include "app/window_placement.h"
 #include "services/backup_setup.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
@@ -22,18 +23,21 @@ int main(int argc, char** argv) {
     NotificationService::init();
     loadOptionalDotEnv();
 
-    std::unique_ptr<Registry> registry = openStoreAndBuildRegistry(defaultDatabasesFolder(), std::cerr);
-    if (!registry) {
-        return 1;
+    std::unique_ptr<Registry> registry;
+    try {
+        registry = openStoreAndBuildRegistry(defaultDatabasesFolder());
+    } catch (const StartupFailure& failure) {
+        return reportStartupFailure(failure, std::cerr);
     }
     scheduleAutomaticBackup(registry->get<BackupSetup>());
 
     int status = 0;
     {
         BrenlovanApp window(*registry);
-        window.resize(1000, 700);
+        restoreWindowPlacement(window);
         window.show();
         status = QApplication::exec();
+        saveWindowPlacement(window);
     }
     // The tasks that waited on the window's screens and dialogs end before the models they may reach,
     // and then the registry destroys the models and closes the store, in reverse order of creation.

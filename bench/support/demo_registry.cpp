@@ -4,15 +4,9 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "support/demo_data.h"
 
-#include <sstream>
-#include <stdexcept>
-
 DemoRegistry::DemoRegistry(int products, int sales) {
-    std::ostringstream errors;
-    registry = openStoreAndBuildRegistry(folder.path(), errors);
-    if (!registry) {
-        throw std::runtime_error("Cannot open the demo store: " + errors.str());
-    }
+    // A store that cannot be opened throws StartupFailure, which names the file and the reason.
+    registry = openStoreAndBuildRegistry(folder.path());
     fillDemoShop(store(), products, sales);
 }
 

@@ -17,7 +17,7 @@ BrenlovanApp::BrenlovanApp(Registry& registry, QWidget* parent)
     _shell.emplace(Shell{registry, *_navigator, *_notices});
     setObjectName(QStringLiteral("brenlovanApp"));
     setWindowTitle(QStringLiteral("Brenlo"));
-    setMinimumSize(360, 480);
+    setMinimumSize(minimumWindowSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);

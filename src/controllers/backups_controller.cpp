@@ -1,6 +1,12 @@
 #include "controllers/backups_controller.h"
 
+#include "services/inventory_service.h"
+#include "services/local_inventory_replacement.h"
+#include "services/offline_data_service.h"
+
+#include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <exception>
 #include <utility>
 
@@ -59,4 +65,49 @@ QCoro::Task<BackupsController::CreateOutcome> BackupsController::createManualBac
 QCoro::Task<bool> BackupsController::deleteBackup(QString fileId) {
     const BusyScope busy(shared_from_this());
     co_return co_await _service->deleteBackup(fileId);
+}
+
+QCoro::Task<BackupsController::RestoreOutcome>
+BackupsController::restoreBackup(QString fileId,
+                                 std::function<std::optional<LocalInventoryServices>()> services) {
+    const BusyScope busy(shared_from_this());
+    std::optional<QString> downloaded;
+    try {
+        downloaded = co_await _service->downloadBackupToTemp(fileId);
+    } catch (const std::exception& error) {
+        qCWarning(lcBackups) << "Downloading the backup failed:" << error.what();
+    }
+    if (!downloaded) {
+        co_return RestoreOutcome::downloadFailed;
+    }
+    // Gone once it has taken the live file's place; removed on every other way out.
+    const auto removal = qScopeGuard([path = *downloaded] { QFile::remove(path); });
+
+    try {
+        checkLocalInventoryCopy(*downloaded);
+    } catch (const UnsoundLocalInventoryCopy& error) {
+        qCWarning(lcBackups) << "The downloaded backup is not restored:" << error.what();
+        co_return RestoreOutcome::downloadFailed;
+    }
+    const std::optional<LocalInventoryServices> live = services();
+    if (!live) {
+        co_return RestoreOutcome::abandoned;
+    }
+    co_await live->data->closeAndHold();
+    co_await live->inventory->closeAndHold();
+    bool replaced = true;
+    try {
+        replaceLocalInventoryFile(*downloaded, _service->liveFilePath());
+    } catch (const std::exception& error) {
+        qCWarning(lcBackups) << "Replacing the local database failed:" << error.what();
+        replaced = false;
+    }
+    live->data->endHold();
+    live->inventory->endHold();
+    if (!replaced) {
+        co_return RestoreOutcome::notReplaced;
+    }
+    co_await live->data->reload();
+    co_await live->inventory->reload();
+    co_return RestoreOutcome::restored;
 }

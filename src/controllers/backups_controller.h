@@ -5,8 +5,20 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class InventoryService;
+class OfflineDataService;
+
+// The two services that keep the local inventory file open, which a restore holds off the file while it is
+// replaced and then reloads.
+struct LocalInventoryServices {
+    OfflineDataService* data;
+    InventoryService* inventory;
+};
 
 // The backups of the local inventory database as the backups page shows them: the automatic and the
 // manual ones of the last load, whether a load is under way, and whether a backup is being made,
@@ -19,6 +31,9 @@ class BackupsController : public QObject, public std::enable_shared_from_this<Ba
 
 public:
     enum class CreateOutcome { created, signInFailed, noLocalFile, failed };
+    // downloadFailed also covers a download that is not a sound copy of the store; abandoned: the caller
+    // no longer wanted it once the download was in.
+    enum class RestoreOutcome { restored, downloadFailed, notReplaced, abandoned };
 
     static std::shared_ptr<BackupsController> create(std::unique_ptr<BackupService> service);
 
@@ -32,6 +47,12 @@ public:
     QCoro::Task<CreateOutcome> createManualBackup();
     // True when the Drive confirmed the deletion.
     QCoro::Task<bool> deleteBackup(QString fileId);
+    // Downloads the backup beside the live file, checks it, and only then puts it in the live file's place
+    // and reloads both services, so that every list they publish shows the restored data. The services
+    // are asked for once the download is in; none means stop. Whatever happens, no downloaded file is
+    // left behind, and unless the outcome is `restored` the live file and the services are as they were.
+    QCoro::Task<RestoreOutcome>
+    restoreBackup(QString fileId, std::function<std::optional<LocalInventoryServices>()> services);
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "screens/settings_page.h"
 
 #include "screens/settings/backups_page.h"
+#include "screens/settings/categories_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/run_detached.h"
@@ -29,7 +30,7 @@ struct Entry {
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
         {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
-         "categoriesEntry", nullptr},
+         "categoriesEntry", &makeScreen<CategoriesPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry",
          &makeScreen<BackupsPage>},

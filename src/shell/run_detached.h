@@ -8,8 +8,8 @@
 #include <utility>
 
 namespace detail {
-// Shows the failure of a task that nobody awaited as a failure notice, or logs it when the notices are
-// gone.
+// Shows the failure of a task that nobody awaited as a failure notice, in the words of failureSentence,
+// or logs it when the notices are gone.
 void showDetachedFailure(Notices* notices, std::exception_ptr failure);
 
 template <typename T> QCoro::Task<> awaitShowingFailure(QCoro::Task<T> task, QPointer<Notices> notices) {

@@ -2,7 +2,7 @@
 #include "services/backup_setup.h"
 #include "support/finish_task.h"
 #include "support/google_fixture.h"
-#include "support/qt_printing.h"
+#include "support/qt_printers.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "services/google_drive_service.h"
 #include "support/finish_task.h"
 #include "support/google_fixture.h"
-#include "support/qt_printing.h"
+#include "support/qt_printers.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

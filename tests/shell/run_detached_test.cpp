@@ -6,15 +6,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <SQLiteCpp/Exception.h>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
 QCoro::Task<> failAtOnce() {
     throw InvalidArgument("Total cannot be negative");
+    co_return;
+}
+
+QCoro::Task<> failOnABusyStore() {
+    throw SQLite::Exception("database is locked", SQLITE_BUSY);
     co_return;
 }
 
@@ -39,6 +46,12 @@ TEST(RunDetached, WhatATaskThrowsIsShownAsAFailureNotice) {
     runDetached(failAfterAWait(), notices);
     QTRY_COMPARE(notices.text(), QStringLiteral("Listener failed"));
     EXPECT_EQ(notices.kind(), NoticeKind::failure);
+
+    // A failure that has words of its own is said in them, as the screens say it.
+    runDetached(failOnABusyStore(), notices);
+    EXPECT_EQ(notices.text(),
+              "Otro programa está usando la base de datos de la tienda. Espera a que termine e "
+              "intenta de nuevo.");
 }
 
 QStringList logged;

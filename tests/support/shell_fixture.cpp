@@ -8,15 +8,11 @@
 
 #include <QApplication>
 #include <QTest>
-#include <sstream>
 #include <stdexcept>
 
 ShellFixture::ShellFixture(Store store, QSize windowSize) {
-    std::ostringstream errors;
-    registry = openStoreAndBuildRegistry(folder.path(), errors);
-    if (!registry) {
-        throw std::runtime_error("Cannot open the test store: " + errors.str());
-    }
+    // A store that cannot be opened throws StartupFailure, which names the file and the reason.
+    registry = openStoreAndBuildRegistry(folder.path());
     if (store == Store::onboarded) {
         this->store().completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
     }

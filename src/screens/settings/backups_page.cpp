@@ -1,10 +1,13 @@
 #include "screens/settings/backups_page.h"
 
 #include "controllers/backups_controller.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
+#include "screens/components/confirm_dialog.h"
+#include "screens/components/list_screen_body.h"
 #include "screens/components/pull_to_refresh.h"
 #include "services/backup_setup.h"
-#include "shell/confirmation_dialog.h"
+#include "services/inventory_service.h"
+#include "services/offline_data_service.h"
+#include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
@@ -236,6 +239,10 @@ QWidget* BackupsPage::_backupRow(const BackupInfo& backup) {
     texts->addWidget(name);
     texts->addWidget(detail);
 
+    QToolButton* restore =
+        rowButton("restore", colors.primary, QStringLiteral("Restaurar"), QStringLiteral("restoreButton"));
+    connect(restore, &QToolButton::clicked, this,
+            [this, backup] { runDetached(_restoreBackup(backup), notices()); });
     QToolButton* remove =
         rowButton("delete", colors.error, QStringLiteral("Eliminar"), QStringLiteral("deleteButton"));
     connect(remove, &QToolButton::clicked, this,
@@ -246,6 +253,7 @@ QWidget* BackupsPage::_backupRow(const BackupInfo& backup) {
     layout->setSpacing(16);
     layout->addWidget(icons::label(backup.isAuto ? "schedule" : "backup", 24, colors.onSurfaceVariant));
     layout->addLayout(texts, 1);
+    layout->addWidget(restore);
     layout->addWidget(remove);
     return row;
 }
@@ -284,10 +292,10 @@ QCoro::Task<> BackupsPage::_createManualBackup() {
 QCoro::Task<> BackupsPage::_deleteBackup(BackupInfo backup) {
     QPointer<BackupsPage> self(this);
     const std::shared_ptr<BackupsController> model = _model;
-    const bool confirmed =
-        co_await confirm(this, QStringLiteral("Eliminar backup"),
-                         QStringLiteral("¿Eliminar permanentemente \"%1\"?").arg(backup.name),
-                         QStringLiteral("Eliminar"), ConfirmationDialog::Action::destructive);
+    const std::optional<bool> confirmed = co_await showDialog(new ConfirmDialog(
+        QStringLiteral("Eliminar backup"),
+        QStringLiteral("¿Eliminar permanentemente \"") + backup.name + QStringLiteral("\"?"),
+        QStringLiteral("Eliminar"), ConfirmDialog::Kind::destructive, this));
     if (!self || !confirmed) {
         co_return;
     }
@@ -298,4 +306,50 @@ QCoro::Task<> BackupsPage::_deleteBackup(BackupInfo backup) {
     notices().show(deleted ? QStringLiteral("Backup eliminado") : QStringLiteral("Error al eliminar backup"),
                    deleted ? NoticeKind::success : NoticeKind::failure);
     co_await _loadBackups();
+}
+
+QCoro::Task<> BackupsPage::_restoreBackup(BackupInfo backup) {
+    QPointer<BackupsPage> self(this);
+    const std::shared_ptr<BackupsController> model = _model;
+    Registry& entries = registry();
+    const std::optional<bool> confirmed = co_await showDialog(
+        new ConfirmDialog(QStringLiteral("Restaurar backup"),
+                          QStringLiteral("Esto reemplazará todos los datos actuales con los de \"") +
+                              backup.name + QStringLiteral("\". ¿Continuar?"),
+                          QStringLiteral("Restaurar"), ConfirmDialog::Kind::plain, this));
+    if (!self || !confirmed) {
+        co_return;
+    }
+    // The services are taken only once the download is in, and not at all when the page has gone. The
+    // callback and the task are named: a temporary inside a co_await expression is not safe with g++ 12.
+    std::function<std::optional<LocalInventoryServices>()> services =
+        [self, &entries]() -> std::optional<LocalInventoryServices> {
+        if (!self) {
+            return std::nullopt;
+        }
+        return LocalInventoryServices{&dynamic_cast<OfflineDataService&>(entries.get<SupabaseService>()),
+                                      &entries.get<InventoryService>()};
+    };
+    QCoro::Task<BackupsController::RestoreOutcome> restoring =
+        model->restoreBackup(backup.id, std::move(services));
+    const BackupsController::RestoreOutcome outcome = co_await restoring;
+    if (!self) {
+        co_return;
+    }
+    switch (outcome) {
+    case BackupsController::RestoreOutcome::restored:
+        notices().show(QStringLiteral("Backup restaurado exitosamente"), NoticeKind::success);
+        co_await _loadBackups();
+        break;
+    case BackupsController::RestoreOutcome::downloadFailed:
+        notices().show(QStringLiteral("Error al descargar backup"), NoticeKind::failure);
+        break;
+    case BackupsController::RestoreOutcome::notReplaced:
+        notices().show(
+            QStringLiteral("No se pudo reemplazar la base de datos local; se mantienen los datos actuales"),
+            NoticeKind::failure);
+        break;
+    case BackupsController::RestoreOutcome::abandoned:
+        break;
+    }
 }

@@ -32,6 +32,7 @@ private:
     QCoro::Task<> _loadBackups();
     QCoro::Task<> _createManualBackup();
     QCoro::Task<> _deleteBackup(BackupInfo backup);
+    QCoro::Task<> _restoreBackup(BackupInfo backup);
 
     void _showModelState();
     void _showLists();

@@ -1,15 +1,19 @@
+#include "screens/components/confirm_dialog.h"
 #include "screens/settings/backups_page.h"
+#include "screens/settings/categories_page.h"
 #include "screens/settings_page.h"
 #include "services/backup_setup.h"
-#include "shell/confirmation_dialog.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/google_fixture.h"
-#include "support/qt_printing.h"
+#include "support/local_inventory_file.h"
+#include "support/qt_printers.h"
 #include "support/shell_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -45,13 +49,66 @@ protected:
 
     // The Drive's backup folder, with files named as given, oldest first.
     QStringList putBackups(const QStringList& names) {
-        const QString folder =
-            fx.google.backupFolder().value_or(fx.google.addFolder(QStringLiteral("brenlovan_backups")));
         QStringList ids;
         for (const QString& name : names) {
-            ids << fx.google.addFile(name, folder, QByteArray(2048, 'x'));
+            ids << putBackup(name, QByteArray(2048, 'x'));
         }
         return ids;
+    }
+    QString putBackup(const QString& name, const QByteArray& content) {
+        const std::optional<QString> folder = fx.google.backupFolder();
+        return fx.google.addFile(
+            name, folder ? *folder : fx.google.addFolder(QStringLiteral("brenlovan_backups")), content);
+    }
+
+    // A backup's bytes: a store that holds these categories.
+    static QByteArray storeWith(const std::vector<std::string>& categories) {
+        LocalInventoryFile copy;
+        for (const std::string& name : categories) {
+            copy.insertCategory(name);
+        }
+        copy.closeConnection();
+        return contents(copy.path());
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The live file with one category, "Novela", and no connection left open on it.
+    QByteArray makeLiveStore() {
+        LocalInventoryFile live(shell.folder.path());
+        live.insertCategory("Novela");
+        live.closeConnection();
+        return contents(liveFile());
+    }
+
+    void openCategoriesPage() {
+        shell.navigator().push(new SettingsPage(shell.window->shell()));
+        click(shell.find<QPushButton>(QStringLiteral("categoriesEntry")));
+        QTRY_VERIFY(qobject_cast<CategoriesPage*>(shell.current()) != nullptr);
+    }
+    // The names the categories page lists, top to bottom.
+    QStringList categoriesShown() const {
+        const QAbstractItemModel* model = shell.find<QListView>(QStringLiteral("itemList"))->model();
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            names << model->index(row, 0).data().toString();
+        }
+        return names;
+    }
+
+    // Asks to restore the backup of that name and confirms.
+    void restore(BackupsPage* page, const QString& name) {
+        for (QWidget* row : page->findChildren<QWidget*>(QStringLiteral("backupRow"))) {
+            if (row->findChild<QLabel*>(QStringLiteral("backupNameLabel"))->text() == name) {
+                click(row->findChild<QToolButton*>(QStringLiteral("restoreButton")));
+                ConfirmDialog* asked = dialog(page);
+                ASSERT_NE(asked, nullptr);
+                click(asked->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+                return;
+            }
+        }
+        FAIL() << "No backup row " << name.toStdString();
     }
 
     BackupsPage* openPage() {
@@ -82,10 +139,10 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    ConfirmationDialog* dialog(BackupsPage* page) {
-        ConfirmationDialog* shown = nullptr;
+    ConfirmDialog* dialog(BackupsPage* page) {
+        ConfirmDialog* shown = nullptr;
         [&] {
-            QTRY_VERIFY((shown = page->findChild<ConfirmationDialog*>()) != nullptr);
+            QTRY_VERIFY((shown = page->findChild<ConfirmDialog*>()) != nullptr);
         }();
         return shown;
     }
@@ -261,15 +318,15 @@ TEST_F(BackupsPageTest, DeletingAsksFirstAndCancellingChangesNothing) {
     BackupsPage* page = openPage();
 
     click(page->findChild<QToolButton*>(QStringLiteral("deleteButton")));
-    ConfirmationDialog* asked = dialog(page);
+    ConfirmDialog* asked = dialog(page);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("dialogTitleLabel"))->text(), "Eliminar backup");
-    EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("questionLabel"))->text(),
+    EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("dialogTextLabel"))->text(),
               "¿Eliminar permanentemente \"manual_2024-03-02_10-00-00.db\"?");
     EXPECT_EQ(asked->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), "Eliminar");
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
     click(asked->findChild<QPushButton*>(QStringLiteral("cancelButton")));
-    QTRY_VERIFY(page->findChild<ConfirmationDialog*>() == nullptr);
+    QTRY_VERIFY(page->findChild<ConfirmDialog*>() == nullptr);
 
     EXPECT_TRUE(fx.google.exists(ids[0]));
     EXPECT_TRUE(fx.google.requestsTo(QStringLiteral("/drive/v3/files/") + ids[0]).empty());
@@ -313,6 +370,140 @@ TEST_F(BackupsPageTest, AnOperationFinishedAfterThePageClosedShowsNothing) {
                  std::size_t{1}); // the work is done
     QTest::qWait(200);
     EXPECT_FALSE(shell.notices().isShowing());
+}
+
+TEST_F(BackupsPageTest, RestoringAsksFirstAndCancellingChangesNothing) {
+    const QByteArray before = makeLiveStore();
+    const QString id = putBackup(QStringLiteral("auto_2024-03-01_09-00-00.db"), storeWith({"Cuentos"}));
+    BackupsPage* page = openPage();
+
+    click(page->findChild<QToolButton*>(QStringLiteral("restoreButton")));
+    ConfirmDialog* asked = dialog(page);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("dialogTitleLabel"))->text(), "Restaurar backup");
+    EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("dialogTextLabel"))->text(),
+              "Esto reemplazará todos los datos actuales con los de \"auto_2024-03-01_09-00-00.db\". "
+              "¿Continuar?");
+    EXPECT_EQ(asked->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), "Restaurar");
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
+    QTest::keyClick(asked, Qt::Key_Escape);
+    QTRY_VERIFY(page->findChild<ConfirmDialog*>() == nullptr);
+
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
+    EXPECT_FALSE(shell.notices().isShowing());
+    EXPECT_EQ(contents(liveFile()), before);
+    EXPECT_TRUE(fx.google.requestsTo(QStringLiteral("/drive/v3/files/") + id).empty());
+}
+
+TEST_F(BackupsPageTest, ARestoreReplacesTheLiveFileAndTheOpenCategoriesPageShowsIt) {
+    makeLiveStore();
+    const QByteArray restored = storeWith({"Cuentos", "Poesía"});
+    putBackup(QStringLiteral("manual_2024-03-02_10-00-00.db"), restored);
+    openCategoriesPage();
+    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
+
+    BackupsPage* page = openPage();
+    restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
+    QTRY_COMPARE(shell.notices().text(), "Backup restaurado exitosamente");
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
+    EXPECT_EQ(contents(liveFile()), restored);
+    EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
+    QTRY_VERIFY(isIdle(page));
+
+    shell.navigator().back();
+    EXPECT_TRUE(qobject_cast<CategoriesPage*>(shell.current()) != nullptr);
+    QTRY_COMPARE(categoriesShown(), (QStringList{"Cuentos", "Poesía"}));
+}
+
+TEST_F(BackupsPageTest, ADownloadThatFailsOrIsNoSoundStoreLeavesTheLiveFileAsItWas) {
+    const QByteArray before = makeLiveStore();
+    const QByteArray sound = storeWith({"Cuentos"});
+
+    // A store of several pages whose third page is overwritten.
+    std::vector<std::string> many;
+    for (int n = 0; n < 300; ++n) {
+        many.push_back("Categoría número " + std::to_string(n) + std::string(60, 'x'));
+    }
+    QByteArray corrupt = storeWith(many);
+    ASSERT_GT(corrupt.size(), 4 * 4096);
+    corrupt.replace(2 * 4096, 4096, QByteArray(4096, '\x5a'));
+
+    const QTemporaryDir elsewhere;
+    const QString otherPath = elsewhere.filePath(QStringLiteral("other.db"));
+    {
+        SQLite::Database other(otherPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE categorias (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT NOT NULL)");
+    }
+
+    struct Case {
+        const char* name;
+        QByteArray content;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray(8192, 'n'),
+         [] {
+         }},
+        {"a corrupt database", corrupt,
+         [] {
+         }},
+        {"a database without the store's tables", contents(otherPath),
+         [] {
+         }},
+        {"a download cut off half-way", sound,
+         [&] {
+             fx.google.cutNextDownloadAfter(sound.size() / 2);
+         }},
+        {"the Drive answers 404", sound,
+         [&] {
+             fx.google.failNext(Endpoint::download, 404);
+         }},
+        {"the Drive answers 500", sound,
+         [&] {
+             fx.google.failNext(Endpoint::download, 500);
+         }},
+    };
+    for (const Case& c : cases) {
+        putBackup(QString::fromLatin1(c.name), c.content);
+    }
+    BackupsPage* page = openPage();
+    testing::internal::CaptureStdout(); // the console lines of the failed downloads
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        shell.notices().show(QStringLiteral("-"));
+        restore(page, QString::fromLatin1(c.name));
+        QTRY_COMPARE(shell.notices().text(), "Error al descargar backup");
+        EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+        QTRY_VERIFY(isIdle(page));
+        EXPECT_EQ(contents(liveFile()), before);
+        EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
+    }
+    testing::internal::GetCapturedStdout();
+
+    openCategoriesPage();
+    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
+}
+
+TEST_F(BackupsPageTest, ALiveFileThatCannotBeReplacedIsKeptAndItsServicesReadItAgain) {
+    const QByteArray before = makeLiveStore();
+    putBackup(QStringLiteral("manual_2024-03-02_10-00-00.db"), storeWith({"Cuentos"}));
+    // Something that cannot be removed stands where the old file's shared-memory index would (SQLite
+    // itself ignores it while the file keeps its rollback journal).
+    ASSERT_TRUE(QDir(shell.folder.path()).mkpath(QStringLiteral("brenlo_local_inventory.db-shm/inside")));
+
+    BackupsPage* page = openPage();
+    restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
+    QTRY_COMPARE(shell.notices().text(),
+                 "No se pudo reemplazar la base de datos local; se mantienen los datos actuales");
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    QTRY_VERIFY(isIdle(page));
+    EXPECT_EQ(contents(liveFile()), before);
+    EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
+
+    // Both services were held off the file and created by the restore; they read it once released.
+    openCategoriesPage();
+    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
 }
 
 } // namespace

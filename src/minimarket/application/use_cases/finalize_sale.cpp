@@ -33,7 +33,7 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
                 const std::int64_t newStock =
                     subtractQuantities(product->stockOnHand().value_or(0), lineInput.quantity);
                 if (newStock < 0) {
-                    throw InsufficientStockException();
+                    throw InsufficientStockException(*product);
                 }
                 tx.products.updateStock(product->id(), newStock);
                 movements.emplace_back(StockMovementFields{

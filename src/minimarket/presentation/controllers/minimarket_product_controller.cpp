@@ -1,7 +1,6 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "minimarket/presentation/controllers/failure_text.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
 
 MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
@@ -16,11 +15,12 @@ MinimarketProductController::~MinimarketProductController() = default;
 QCoro::Task<> MinimarketProductController::load() {
     {
         const RaisedFlag loading(*this, _isLoading);
-        _errorMessage.reset();
+        _lastFailure.clear();
+        _loadFailed = false;
         emit changed();
         // Three separate reads: a failure stops there, and the lists read before it keep their new
         // contents.
-        _errorMessage = failureText([&] {
+        _loadFailed = _lastFailure.capture([&] {
             _products = _database.products()->listActive();
             _replenishmentCandidates = _listReplenishmentCandidates.call();
             _categories = _database.categories()->listAll();
@@ -31,8 +31,8 @@ QCoro::Task<> MinimarketProductController::load() {
 }
 
 QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) {
-    _errorMessage = failureText([&] { _createProduct.call(input); });
-    if (_errorMessage) {
+    _loadFailed = false;
+    if (_lastFailure.capture([&] { _createProduct.call(input); })) {
         emit changed();
         co_return false;
     }
@@ -41,7 +41,8 @@ QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) 
 }
 
 QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentRequest request) {
-    _errorMessage = failureText([&] {
+    _loadFailed = false;
+    const bool refused = _lastFailure.capture([&] {
         _adjustStock.call({
             .productId = request.product.id(),
             .delta = request.delta,
@@ -49,7 +50,7 @@ QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentReques
             .note = request.note,
         });
     });
-    if (_errorMessage) {
+    if (refused) {
         emit changed();
         co_return false;
     }

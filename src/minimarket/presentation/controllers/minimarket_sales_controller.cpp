@@ -1,7 +1,6 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "minimarket/presentation/controllers/failure_text.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
 
 #include <algorithm>
@@ -54,10 +53,10 @@ template <typename Undo> void MinimarketSalesController::_keepPriceable(Undo und
 QCoro::Task<> MinimarketSalesController::loadSales() {
     {
         const RaisedFlag loading(*this, _isLoading);
-        _errorMessage.reset();
+        _lastFailure.clear();
         emit changed();
         // On a failure the previous list stays.
-        _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
+        _lastFailure.capture([&] { _sales = _database.sales()->listRecent(); });
     }
     emit changed();
     co_return;
@@ -126,8 +125,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    _errorMessage = failureText([&] { _finalizeSale.call(input); });
-    if (_errorMessage) {
+    if (_lastFailure.capture([&] { _finalizeSale.call(input); })) {
         // The cart stays as it was, so the sale can be corrected and tried again.
         emit changed();
         co_return false;
@@ -138,9 +136,8 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
 }
 
 QCoro::Task<bool> MinimarketSalesController::cancelSale(SaleId saleId, CancellationStockMode stockMode) {
-    _errorMessage =
-        failureText([&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); });
-    if (_errorMessage) {
+    if (_lastFailure.capture(
+            [&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); })) {
         emit changed();
         co_return false;
     }

@@ -5,6 +5,7 @@
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/value_objects.h"
 #include "minimarket/presentation/controllers/cart_lines.h"
+#include "minimarket/presentation/controllers/last_failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -32,7 +33,9 @@ public:
     const std::vector<Sale>& sales() const { return _sales; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failure of a load, a finalisation or a cancellation.
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const std::optional<QString>& errorMessage() const { return _lastFailure.text(); }
+    // That failure itself, for the screens to put into words; null while errorMessage is absent.
+    std::exception_ptr failure() const { return _lastFailure.error(); }
 
     bool hasLines() const;
     std::int64_t grossTotalPesos() const;
@@ -71,5 +74,5 @@ private:
     std::vector<Sale> _sales;
     bool _isLoading = false;
     bool _isFinalizing = false;
-    std::optional<QString> _errorMessage;
+    LastFailure _lastFailure;
 };

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 CustomAmountDialog::CustomAmountDialog(QWidget* parent)
-    : CounterInputDialog(QStringLiteral("Agregar monto"), parent) {
+    : InputDialog(QStringLiteral("Agregar monto"), QStringLiteral("Agregar"), "addButton", parent) {
     setObjectName(QStringLiteral("customAmountDialog"));
     _labelField = addField(QStringLiteral("Etiqueta"), "labelField");
     _labelField->setText(QStringLiteral("Varios"));

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 
 KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent)
-    : CounterInputDialog(QStringLiteral("Cantidad kg: ") + productName, parent) {
+    : InputDialog(QStringLiteral("Cantidad kg: ") + productName, QStringLiteral("Agregar"), "addButton",
+                  parent) {
     setObjectName(QStringLiteral("kilogramDialog"));
     _kilogramsField = addField(QStringLiteral("Kg"), "kilogramsField");
     _kilogramsField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

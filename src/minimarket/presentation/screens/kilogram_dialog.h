@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/presentation/screens/counter_input_dialog.h"
+#include "screens/components/input_dialog.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@ class QLineEdit;
 // comma or a point serves as decimal separator; a weight that is not positive, or that rounds to no
 // gram at all (such a line could not be priced), keeps the dialog open. A weight beyond 1 000 kg, or a
 // text that reads like a scanned bar code, keeps it open and says why.
-class KilogramDialog : public CounterInputDialog {
+class KilogramDialog : public InputDialog {
     Q_OBJECT
 
 public:

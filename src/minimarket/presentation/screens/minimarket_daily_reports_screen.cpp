@@ -21,21 +21,24 @@
 
 namespace {
 
-// One day's figures and its sales, as handed over when it was opened; it does not follow the sales model.
-class MinimarketDailyReportDetailScreen : public Screen {
+// One day's figures and its sales, each of which opens its detail.
+class MinimarketDailyReportDetailScreen : public ReportDetailScreen {
 public:
-    MinimarketDailyReportDetailScreen(Shell shell, QDate day, std::vector<Sale> sales)
-        : Screen(shell)
-        , _sales(std::move(sales)) {
+    MinimarketDailyReportDetailScreen(Shell shell, QDate day)
+        : ReportDetailScreen(shell, ReportPeriod::day, day) {
         setObjectName(QStringLiteral("dailyReportDetailScreen"));
         setTitle(dailyReportDetailTitle(day));
-        QVBoxLayout* column = addReportDetailPage(this, reportFigures(_sales),
-                                                  QStringLiteral("DETALLE DE VENTAS (") +
-                                                      QString::number(_sales.size()) + u')');
+        rebuild();
+    }
 
-        auto localTime = std::make_shared<LocalTime>();
+protected:
+    QString heading(const ReportFigures& figures) const override {
+        return QStringLiteral("DETALLE DE VENTAS (") + QString::number(figures.count) + u')';
+    }
+
+    void addUnderHeading(QVBoxLayout* column, const std::vector<Sale>& sales) override {
         auto* model = new SaleListModel(
-            [localTime](const Sale& sale) {
+            [localTime = _localTime](const Sale& sale) {
                 const QString time =
                     QLocale(QLocale::Spanish, QLocale::Chile)
                         .toString(localTime->dateTime(sale.occurredAt()).time(), QStringLiteral("HH:mm"));
@@ -48,14 +51,14 @@ public:
                     .chevron = true,
                 };
             },
-            this);
-        model->setSales(_sales);
+            column->parentWidget());
+        model->setSales(sales);
         QListView* list = saleListView(model, "daySalesList");
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(static_cast<int>(_sales.size()) * SaleRowDelegate::rowHeight);
+        list->setFixedHeight(static_cast<int>(sales.size()) * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
-            // Nothing waits for the sale's detail: this day shows what it was handed.
+            // Nothing waits for the sale's detail: this day follows the sales model anyway.
             runDetached(
                 navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row()))),
                 notices());
@@ -67,7 +70,8 @@ public:
     }
 
 private:
-    std::vector<Sale> _sales;
+    // One formatter for the screen's life; it keeps the zone's offsets between rows.
+    std::shared_ptr<LocalTime> _localTime = std::make_shared<LocalTime>();
 };
 
 } // namespace
@@ -78,6 +82,6 @@ MinimarketDailyReportsScreen::MinimarketDailyReportsScreen(Shell shell, QWidget*
     setTitle(QStringLiteral("Reporte Diario"));
 }
 
-Screen* MinimarketDailyReportsScreen::detailScreen(QDate key, std::vector<Sale> sales) {
-    return new MinimarketDailyReportDetailScreen(shell(), key, std::move(sales));
+Screen* MinimarketDailyReportsScreen::detailScreen(QDate key) {
+    return new MinimarketDailyReportDetailScreen(shell(), key);
 }

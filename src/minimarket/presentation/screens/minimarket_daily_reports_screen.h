@@ -10,5 +10,5 @@ public:
     explicit MinimarketDailyReportsScreen(Shell shell, QWidget* parent = nullptr);
 
 protected:
-    Screen* detailScreen(QDate key, std::vector<Sale> sales) override;
+    Screen* detailScreen(QDate key) override;
 };

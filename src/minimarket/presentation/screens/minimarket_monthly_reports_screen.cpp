@@ -9,17 +9,23 @@
 
 namespace {
 
-// One month's figures, from the sales handed over when it was opened. Its sales are listed by day in the
-// daily report, not here.
-class MinimarketMonthlyReportDetailScreen : public Screen {
+// One month's figures. Its sales are listed by day in the daily report, not here.
+class MinimarketMonthlyReportDetailScreen : public ReportDetailScreen {
 public:
-    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month, const std::vector<Sale>& sales)
-        : Screen(shell) {
+    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month)
+        : ReportDetailScreen(shell, ReportPeriod::month, month) {
         setObjectName(QStringLiteral("monthlyReportDetailScreen"));
         setTitle(monthlyReportDetailTitle(month));
-        QVBoxLayout* column = addReportDetailPage(
-            this, reportFigures(sales),
-            QStringLiteral("RESUMEN MENSUAL (") + QString::number(sales.size()) + QStringLiteral(" VENTAS)"));
+        rebuild();
+    }
+
+protected:
+    QString heading(const ReportFigures& figures) const override {
+        return QStringLiteral("RESUMEN MENSUAL (") + QString::number(figures.count) +
+               QStringLiteral(" VENTAS)");
+    }
+
+    void addUnderHeading(QVBoxLayout* column, const std::vector<Sale>&) override {
         auto* note = new QLabel(
             QStringLiteral("Nota: El detalle por venta individual se encuentra en el Reporte Diario."));
         note->setObjectName(QStringLiteral("monthlyNoteLabel"));
@@ -40,6 +46,6 @@ MinimarketMonthlyReportsScreen::MinimarketMonthlyReportsScreen(Shell shell, QWid
     setTitle(QStringLiteral("Reporte Mensual"));
 }
 
-Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key, std::vector<Sale> sales) {
-    return new MinimarketMonthlyReportDetailScreen(shell(), key, sales);
+Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key) {
+    return new MinimarketMonthlyReportDetailScreen(shell(), key);
 }

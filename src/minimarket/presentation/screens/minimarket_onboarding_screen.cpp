@@ -1,9 +1,9 @@
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -70,6 +70,7 @@ MinimarketOnboardingScreen::MinimarketOnboardingScreen(Shell shell, QWidget* par
     // second press from starting it again.
     connect(_startButton, &QPushButton::clicked, this,
             [this] { runDetached(_finishOnboarding(), notices()); });
+    notices().keepClear(_startButton);
     _setSaving(false);
 
     auto* column = new QWidget();
@@ -153,7 +154,7 @@ QCoro::Task<> MinimarketOnboardingScreen::_finishOnboarding() {
     if (!self) {
         co_return;
     }
-    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + errorText(failure),
+    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + failureSentence(failure),
                    NoticeKind::failure);
 }
 

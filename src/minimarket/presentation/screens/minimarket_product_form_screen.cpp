@@ -2,6 +2,7 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "screens/components/flow_layout.h"
@@ -69,14 +70,6 @@ QPushButton[segment="last"] {
     border-radius: 0; border-left: none; border-top-right-radius: 20px; border-bottom-right-radius: 20px;
 }
 QPushButton[segment]:checked { background: %secondaryContainer; color: %onSecondaryContainer; }
-QPushButton[chip="true"] {
-    min-height: 32px; padding: 0 14px; border: 1px solid %outline; border-radius: 8px; background: transparent;
-    color: %onSurfaceVariant; font-size: 14px;
-}
-QPushButton[chip="true"]:checked {
-    background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
-    padding-left: 8px;
-}
 QLabel#categoriesHeading { font-size: 15px; font-weight: 700; }
 )")
         .replace(QStringLiteral("%outline"), c.outline.name())
@@ -195,6 +188,7 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* p
     theme::setButtonRole(_saveButton, theme::ButtonRole::filled);
     // Started, not awaited: the disabled button keeps a second press from starting another save.
     connect(_saveButton, &QPushButton::clicked, this, [this] { runDetached(_save(), notices()); });
+    notices().keepClear(_saveButton);
     form->addSpacing(8);
     form->addWidget(_saveButton);
     form->addStretch(1);
@@ -273,9 +267,11 @@ void MinimarketProductFormScreen::_showCategories() {
     for (const auto& [id, name] : categories) {
         auto* chip = new QPushButton(name, _chips);
         chip->setObjectName(QStringLiteral("categoryChip"));
-        chip->setProperty("chip", true);
+        theme::setButtonRole(chip, theme::ButtonRole::chip);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
+        // Reached with the keyboard, not left focused by a click, as the other buttons are.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setIconSize(QSize(18, 18));
         const bool selected = std::find(_selectedCategoryIds.begin(), _selectedCategoryIds.end(), id) !=
                               _selectedCategoryIds.end();
@@ -347,7 +343,8 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     if (stored) {
         navigator().close(this);
     } else {
-        notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo guardar")),
+        notices().show(products.failure() ? failureSentence(products.failure())
+                                          : QStringLiteral("No se pudo guardar"),
                        NoticeKind::failure);
     }
 }

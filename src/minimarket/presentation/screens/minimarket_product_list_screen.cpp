@@ -1,13 +1,14 @@
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -113,6 +114,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
                  colors.primaryContainer.darker(106).name()));
     // Started, not awaited: the screen goes on listening to the model while the form is open.
     connect(_addButton, &QPushButton::clicked, this, [this] { runDetached(_openProductForm(), notices()); });
+    notices().keepClear(_addButton);
 
     _rowMenu = new QMenu(this);
     _rowMenu->setObjectName(QStringLiteral("productActionsMenu"));
@@ -151,8 +153,9 @@ void MinimarketProductListScreen::_placeAddButton() {
 void MinimarketProductListScreen::_showModelState() {
     if (_products.isLoading()) {
         _body->showLoading();
-    } else if (const auto& error = _products.errorMessage()) {
-        _body->showMessage(*error);
+    } else if (_products.errorMessage() && _products.loadFailed()) {
+        // A refused adjustment or creation is told in a notice; only a failed load hides the list.
+        _body->showMessage(failureSentence(_products.failure()));
     } else if (_products.products().empty()) {
         _body->showMessage(QStringLiteral("No hay productos."));
     } else {
@@ -208,7 +211,8 @@ QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {
     if (stored) {
         notices().show(QStringLiteral("Stock ajustado"), NoticeKind::success);
     } else {
-        notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo ajustar stock")),
+        notices().show(products.failure() ? failureSentence(products.failure())
+                                          : QStringLiteral("No se pudo ajustar stock"),
                        NoticeKind::failure);
     }
 }

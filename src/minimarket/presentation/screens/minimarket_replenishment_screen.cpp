@@ -2,9 +2,9 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/icons.h"
 #include "shell/registry.h"
 #include "shell/run_detached.h"

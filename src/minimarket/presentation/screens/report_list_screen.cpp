@@ -1,8 +1,9 @@
 #include "minimarket/presentation/screens/report_list_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/screens/report_group_model.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
 #include "shell/run_detached.h"
@@ -41,9 +42,9 @@ void ReportListScreen::_rebuild() {
         _body->showLoading();
         return;
     }
-    if (const auto& error = _sales.errorMessage()) {
+    if (_sales.errorMessage()) {
         _groupModel->setGroups({});
-        _body->showMessage(QStringLiteral("Error: ") + *error);
+        _body->showMessage(QStringLiteral("Error: ") + failureSentence(_sales.failure()));
         return;
     }
     _groupModel->setGroups(groupSales(_sales.sales(), _period));
@@ -55,13 +56,6 @@ void ReportListScreen::_rebuild() {
 }
 
 void ReportListScreen::_open(const QModelIndex& index) {
-    const ReportGroup& group = _groupModel->groupAt(index.row());
-    const std::vector<Sale>& all = _sales.sales();
-    std::vector<Sale> sales;
-    sales.reserve(group.saleIndexes.size());
-    for (const std::size_t position : group.saleIndexes) {
-        sales.push_back(all[position]);
-    }
-    // Nothing waits for the detail: it shows what it was handed and the list follows the model anyway.
-    runDetached(navigator().push(detailScreen(group.key, std::move(sales))), notices());
+    // Nothing waits for the detail: it and the list both follow the model.
+    runDetached(navigator().push(detailScreen(_groupModel->groupAt(index.row()).key)), notices());
 }

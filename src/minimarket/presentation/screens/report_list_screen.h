@@ -20,8 +20,8 @@ class ReportListScreen : public Screen {
 protected:
     ReportListScreen(Shell shell, ReportPeriod period, QString (*titleOf)(QDate key), QWidget* parent);
 
-    // The detail of one group, handed the group's sales, newest first.
-    virtual Screen* detailScreen(QDate key, std::vector<Sale> sales) = 0;
+    // The detail of one group, which follows the sales model as the list does.
+    virtual Screen* detailScreen(QDate key) = 0;
 
     void firstFrameShown() override;
 

@@ -1,6 +1,6 @@
 #include "minimarket/presentation/screens/scan_code_action.h"
 
-#include "minimarket/domain/errors.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/icons.h"
 #include "shell/notices.h"
@@ -30,7 +30,7 @@ QCoro::Task<> scanInto(Screen* screen, QLineEdit* field) {
         co_return;
     }
     if (failure) {
-        screen->notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
+        screen->notices().show(QStringLiteral("No se pudo abrir el escáner: ") + failureSentence(failure),
                                NoticeKind::failure);
     } else if (code) {
         field->setText(*code);

@@ -356,9 +356,9 @@ TEST(MinimarketProductFormScreen, ARefusedCreationSaysWhyAndKeepsTheForm) {
     };
     const Case cases[] = {
         {"a code in use", Typed{.code = QStringLiteral(" ABC ")},
-         QStringLiteral("Product code already exists: ABC")},
+         QStringLiteral("Ya hay un producto con el código ABC: usa otro código o déjalo vacío.")},
         {"a negative price refused by the store", Typed{.price = QStringLiteral("-100")},
-         QStringLiteral("CHECK constraint failed: sale_price_pesos >= 0")},
+         QStringLiteral("El precio no puede ser negativo: escribe 0 o más pesos.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
