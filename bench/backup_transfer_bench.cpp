@@ -166,8 +166,9 @@ void Transfer(benchmark::State& state) {
         QFile file(shop.liveFile);
         file.open(QIODevice::ReadOnly);
         const auto plainStart = SteadyClock::now();
-        plainTransfer(rig().plain.post(
-            QNetworkRequest(rig().root.resolved(QUrl(QStringLiteral("plain/sink")))), &file));
+        QNetworkRequest sink(rig().root.resolved(QUrl(QStringLiteral("plain/sink"))));
+        sink.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        plainTransfer(rig().plain.post(sink, &file));
         const auto plainUploaded = SteadyClock::now();
         plainTransfer(rig().plain.get(
             QNetworkRequest(rig().root.resolved(QUrl(QStringLiteral("plain/source?bytes=%1").arg(bytes))))));
