@@ -462,6 +462,12 @@ TEST_F(BackupsPageTest, ADownloadThatFailsOrIsNoSoundStoreLeavesTheLiveFileAsItW
          [&] {
              fx.google.failNext(Endpoint::download, 500);
          }},
+        // The downloaded copy goes to a disk with no room left.
+        {"a full disk", sound,
+         [&] {
+             ASSERT_TRUE(
+                 QFile::link(QStringLiteral("/dev/full"), liveFile() + QStringLiteral(".restore_tmp")));
+         }},
     };
     for (const Case& c : cases) {
         putBackup(QString::fromLatin1(c.name), c.content);
