@@ -512,4 +512,23 @@ TEST_F(BackupsPageTest, ALiveFileThatCannotBeReplacedIsKeptAndItsServicesReadItA
     QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
 }
 
+TEST_F(BackupsPageTest, ARestoreWhosePageClosesDuringTheDownloadStopsThereAndLeavesNoCopy) {
+    const QByteArray before = makeLiveStore();
+    putBackup(QStringLiteral("manual_2024-03-02_10-00-00.db"), storeWith({"Cuentos"}));
+    BackupsPage* page = openPage();
+    fx.google.holdNext(Endpoint::download);
+    restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
+    QTRY_VERIFY(fx.google.isHolding());
+    const QString copy = liveFile() + QStringLiteral(".restore_tmp");
+    EXPECT_TRUE(QFile::exists(copy));
+    shell.navigator().back();
+    QTRY_VERIFY(shell.window->findChild<BackupsPage*>() == nullptr);
+
+    fx.google.release();
+    QTRY_VERIFY(!QFile::exists(copy));
+    QTest::qWait(100);
+    EXPECT_EQ(contents(liveFile()), before);
+    EXPECT_FALSE(shell.notices().isShowing());
+}
+
 } // namespace
