@@ -2,7 +2,7 @@
 
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
-#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -21,6 +21,24 @@ constexpr char addCategorySql[] = "INSERT OR IGNORE INTO categories (id, name, c
 
 constexpr std::array<const char*, 7> defaultCategoryNames{
     "Abarrotes", "Bebidas", "Verduras y frutas", "Lácteos", "Panadería", "Limpieza", "Otros"};
+
+// A sale that was charged must survive a power cut that follows it. With the default rollback journal the
+// deletion of the journal that ends a commit is not made durable, so a commit that returned can be rolled
+// back at the next start; a write-ahead log synced at every commit cannot lose it, and lets the first
+// read of the sales history run on a connection of its own while sales are written. Where the log cannot
+// be used (a file that cannot be written, for one), the journal's deletion is synced instead.
+void makeCommitsDurable(SQLite::Database& connection) {
+    // Switching a file to the log is itself a commit with the rollback journal.
+    connection.exec("PRAGMA synchronous = EXTRA");
+    std::string mode;
+    try {
+        mode = connection.execAndGet("PRAGMA journal_mode = WAL").getString();
+    } catch (const SQLite::Exception&) {
+    }
+    if (mode == "wal") {
+        connection.exec("PRAGMA synchronous = FULL");
+    }
+}
 
 int storedVersion(SQLite::Database& connection) {
     return connection.execAndGet("PRAGMA user_version").getInt();
@@ -50,6 +68,7 @@ std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const Q
                                                          SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                              SQLite::OPEN_NOMUTEX);
     connection->exec("PRAGMA foreign_keys = ON");
+    makeCommitsDurable(*connection);
     bringSchemaUpToDate(*connection);
     return std::unique_ptr<SqliteMinimarketDatabase>(new SqliteMinimarketDatabase(std::move(connection)));
 }
@@ -63,12 +82,12 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
     : _connection(std::move(connection))
     , _statements(std::make_unique<StatementCache>(_connection->getHandle()))
-    , _salesList(std::make_unique<SalesListCache>(*_statements)) {}
+    , _salesHistory(std::make_unique<SalesHistory>(_connection->getHandle(), *_statements)) {}
 
-// The statements go first: a connection with unfinished statements cannot be closed. The cached list
+// The statements go first: a connection with unfinished statements cannot be closed. The kept history
 // goes before them, as it refers to them.
 SqliteMinimarketDatabase::~SqliteMinimarketDatabase() {
-    _salesList.reset();
+    _salesHistory.reset();
     _statements.reset();
 }
 
@@ -129,11 +148,15 @@ std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
 }
 
 std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
-    return makeSalesRepository(*_statements, *_salesList);
+    return makeSalesRepository(*_statements, *_salesHistory);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {
-    return makeUnitOfWork(*_connection, *_statements, *_salesList);
+    return makeUnitOfWork(*_connection, *_statements, *_salesHistory);
+}
+
+SalesHistory& SqliteMinimarketDatabase::salesHistory() {
+    return *_salesHistory;
 }
 
 SQLite::Database& SqliteMinimarketDatabase::connection() {

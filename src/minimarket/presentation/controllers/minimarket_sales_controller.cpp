@@ -1,8 +1,11 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
+#include "minimarket/application/use_cases/use_case_errors.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/failure_text.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -57,14 +60,40 @@ std::int64_t MinimarketSalesController::grossTotalPesos() const {
 }
 
 QCoro::Task<> MinimarketSalesController::loadSales() {
+    const QPointer<MinimarketSalesController> self(this);
     _isLoading = true;
     _errorMessage.reset();
     emit changed();
+    std::optional<SaleSummaryList> loaded;
+    std::optional<QString> failure;
+    try {
+        loaded = co_await _database.salesHistory().load();
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    // The read may end after this model is gone (the store resumes its waiters as it closes).
+    if (!self) {
+        co_return;
+    }
     // On a failure the previous list stays.
-    _errorMessage = failureText([&] { _sales = _database.sales()->listRecent(); });
+    if (loaded) {
+        _sales = std::move(*loaded);
+    }
+    _errorMessage = failure;
     _isLoading = false;
     emit changed();
-    co_return;
+}
+
+MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(const SaleSummary& summary) {
+    SaleDetail detail;
+    const std::optional<QString> failure = failureText([&] {
+        detail.sale = _database.salesHistory().sale(summary);
+        if (!detail.sale) {
+            throw SaleNotFoundException();
+        }
+    });
+    detail.failure = failure.value_or(QString());
+    return detail;
 }
 
 void MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
@@ -132,7 +161,9 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         co_return false;
     }
     clearCart();
-    co_await loadSales();
+    // Finished at once when the kept history took the sale in; started and not awaited when the first
+    // read of the history is still under way, so that the counter closes without waiting for it.
+    loadSales();
     co_return true;
 }
 

@@ -23,48 +23,48 @@ namespace {
 // One day's figures and its sales, as handed over when it was opened; it does not follow the sales model.
 class MinimarketDailyReportDetailScreen : public Screen {
 public:
-    MinimarketDailyReportDetailScreen(Shell shell, QDate day, std::vector<Sale> sales)
-        : Screen(shell)
-        , _sales(std::move(sales)) {
+    MinimarketDailyReportDetailScreen(Shell shell, QDate day, const SaleSummaryList& sales,
+                                      std::vector<std::uint32_t> positions)
+        : Screen(shell) {
         setObjectName(QStringLiteral("dailyReportDetailScreen"));
         setTitle(dailyReportDetailTitle(day));
-        QVBoxLayout* column = addReportDetailPage(this, reportFigures(_sales),
-                                                  QStringLiteral("DETALLE DE VENTAS (") +
-                                                      QString::number(_sales.size()) + u')');
+        const int count = static_cast<int>(positions.size());
+        QVBoxLayout* column =
+            addReportDetailPage(this, reportFigures(sales, positions),
+                                QStringLiteral("DETALLE DE VENTAS (") + QString::number(count) + u')');
 
         auto localTime = std::make_shared<LocalTime>();
         auto* model = new SaleListModel(
-            [localTime](const Sale& sale) {
+            [localTime](const SaleSummary& sale) {
                 const QString time =
                     QLocale(QLocale::Spanish, QLocale::Chile)
-                        .toString(localTime->dateTime(sale.occurredAt()).time(), QStringLiteral("HH:mm"));
+                        .toString(localTime->dateTime(sale.occurredAt).time(), QStringLiteral("HH:mm"));
                 return SaleRow{
                     .icon = "receipt",
                     .iconColor = theme::colors().primary,
                     .title = formatClp(chargedPesos(sale)),
                     .struckThrough = false,
-                    .subtitle = time + QStringLiteral(" · ") + paymentMethodLabel(sale.paymentMethod()),
+                    .subtitle = time + QStringLiteral(" · ") + paymentMethodLabel(sale.paymentMethod),
                     .chevron = true,
                 };
             },
             this);
-        model->setSales(_sales);
+        model->setSales(sales, std::move(positions));
         QListView* list = saleListView(model, "daySalesList");
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(static_cast<int>(_sales.size()) * SaleRowDelegate::rowHeight);
+        list->setFixedHeight(count * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
             // Nothing waits for the sale's detail: this day shows what it was handed.
-            navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row())));
+            if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
+                navigator().push(detail);
+            }
         });
         column->setSpacing(8);
         column->addWidget(list);
         column->addSpacing(80);
         column->addStretch(1);
     }
-
-private:
-    std::vector<Sale> _sales;
 };
 
 } // namespace
@@ -75,6 +75,7 @@ MinimarketDailyReportsScreen::MinimarketDailyReportsScreen(Shell shell, QWidget*
     setTitle(QStringLiteral("Reporte Diario"));
 }
 
-Screen* MinimarketDailyReportsScreen::detailScreen(QDate key, std::vector<Sale> sales) {
-    return new MinimarketDailyReportDetailScreen(shell(), key, std::move(sales));
+Screen* MinimarketDailyReportsScreen::detailScreen(QDate key, const SaleSummaryList& sales,
+                                                   std::vector<std::uint32_t> positions) {
+    return new MinimarketDailyReportDetailScreen(shell(), key, sales, std::move(positions));
 }

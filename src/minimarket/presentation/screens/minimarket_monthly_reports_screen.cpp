@@ -13,13 +13,15 @@ namespace {
 // daily report, not here.
 class MinimarketMonthlyReportDetailScreen : public Screen {
 public:
-    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month, const std::vector<Sale>& sales)
+    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month, const SaleSummaryList& sales,
+                                        const std::vector<std::uint32_t>& positions)
         : Screen(shell) {
         setObjectName(QStringLiteral("monthlyReportDetailScreen"));
         setTitle(monthlyReportDetailTitle(month));
-        QVBoxLayout* column = addReportDetailPage(
-            this, reportFigures(sales),
-            QStringLiteral("RESUMEN MENSUAL (") + QString::number(sales.size()) + QStringLiteral(" VENTAS)"));
+        QVBoxLayout* column =
+            addReportDetailPage(this, reportFigures(sales, positions),
+                                QStringLiteral("RESUMEN MENSUAL (") + QString::number(positions.size()) +
+                                    QStringLiteral(" VENTAS)"));
         auto* note = new QLabel(
             QStringLiteral("Nota: El detalle por venta individual se encuentra en el Reporte Diario."));
         note->setObjectName(QStringLiteral("monthlyNoteLabel"));
@@ -40,6 +42,7 @@ MinimarketMonthlyReportsScreen::MinimarketMonthlyReportsScreen(Shell shell, QWid
     setTitle(QStringLiteral("Reporte Mensual"));
 }
 
-Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key, std::vector<Sale> sales) {
-    return new MinimarketMonthlyReportDetailScreen(shell(), key, sales);
+Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key, const SaleSummaryList& sales,
+                                                     std::vector<std::uint32_t> positions) {
+    return new MinimarketMonthlyReportDetailScreen(shell(), key, sales, positions);
 }

@@ -10,5 +10,6 @@ public:
     explicit MinimarketMonthlyReportsScreen(Shell shell, QWidget* parent = nullptr);
 
 protected:
-    Screen* detailScreen(QDate key, std::vector<Sale> sales) override;
+    Screen* detailScreen(QDate key, const SaleSummaryList& sales,
+                         std::vector<std::uint32_t> positions) override;
 };

@@ -41,11 +41,16 @@ void ReportListScreen::_rebuild() {
         return;
     }
     if (const auto& error = _sales.errorMessage()) {
+        _grouped = SaleSummaryList();
         _groupModel->setGroups({});
         _body->showMessage(QStringLiteral("Error: ") + *error);
         return;
     }
-    _groupModel->setGroups(groupSales(_sales.sales(), _period));
+    // The model notifies for its cart too; the same list needs no new groups.
+    if (!_sales.sales().isSameAs(_grouped)) {
+        _grouped = _sales.sales();
+        _groupModel->setGroups(groupSales(_grouped, _period));
+    }
     if (_groupModel->rowCount() == 0) {
         _body->showMessage(QStringLiteral("No hay ventas para generar reportes."));
     } else {
@@ -55,12 +60,6 @@ void ReportListScreen::_rebuild() {
 
 void ReportListScreen::_open(const QModelIndex& index) {
     const ReportGroup& group = _groupModel->groupAt(index.row());
-    const std::vector<Sale>& all = _sales.sales();
-    std::vector<Sale> sales;
-    sales.reserve(group.saleIndexes.size());
-    for (const std::size_t position : group.saleIndexes) {
-        sales.push_back(all[position]);
-    }
     // Nothing waits for the detail: it shows what it was handed and the list follows the model anyway.
-    navigator().push(detailScreen(group.key, std::move(sales)));
+    navigator().push(detailScreen(group.key, _grouped, group.positions));
 }

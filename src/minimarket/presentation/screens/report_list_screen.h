@@ -1,6 +1,5 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "shell/screen.h"
 
@@ -20,8 +19,9 @@ class ReportListScreen : public Screen {
 protected:
     ReportListScreen(Shell shell, ReportPeriod period, QString (*titleOf)(QDate key), QWidget* parent);
 
-    // The detail of one group, handed the group's sales, newest first.
-    virtual Screen* detailScreen(QDate key, std::vector<Sale> sales) = 0;
+    // The detail of one group, handed the sales list and the positions of the group's sales in it.
+    virtual Screen* detailScreen(QDate key, const SaleSummaryList& sales,
+                                 std::vector<std::uint32_t> positions) = 0;
 
     void firstFrameShown() override;
 
@@ -32,6 +32,7 @@ private:
 
     MinimarketSalesController& _sales;
     ReportPeriod _period;
+    SaleSummaryList _grouped; // the list the rows were made from
     ReportGroupModel* _groupModel;
     ListScreenBody* _body;
     QListView* _listView;

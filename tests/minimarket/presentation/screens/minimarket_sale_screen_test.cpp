@@ -442,8 +442,9 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
     EXPECT_EQ(shell.notices().text(), "Venta realizada");
     EXPECT_FALSE(sales().hasLines());
-    ASSERT_FALSE(sales().sales().empty());
-    const Sale& sale = sales().sales().front();
+    // The first read of the sales may still be under way: the counter does not wait for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
+    const Sale sale = sales().saleDetail(sales().sales().front()).sale.value();
     EXPECT_EQ(sale.paymentMethod(), PaymentMethod::cash);
     EXPECT_EQ(sale.grossTotalPesos(), 2472);
     EXPECT_EQ(sale.cashTotalPesos(), 2470);
@@ -464,9 +465,10 @@ TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
     click("chargeButton");
     QTest::qWait(0);
     EXPECT_EQ(shell.notices().text(), "Venta realizada");
-    ASSERT_FALSE(sales().sales().empty());
-    EXPECT_EQ(sales().sales().front().paymentMethod(), PaymentMethod::card);
-    EXPECT_EQ(sales().sales().front().cashReceivedPesos(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
+    const Sale sale = sales().saleDetail(sales().sales().front()).sale.value();
+    EXPECT_EQ(sale.paymentMethod(), PaymentMethod::card);
+    EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
     EXPECT_EQ(products().products()[0].stockOnHand(), 2);
 }
 

@@ -1,0 +1,408 @@
+// The program's window (offscreen) over a demo shop of 20 000 products and 0, 100 000 or 1 000 000
+// sales of three lines, driven as the shop uses it: taps on the main menu's cards, rows and buttons.
+// Every benchmark takes its argument as the number of sales; the shops are made once (demoShopFile).
+//
+// StartUp: the store opened and the registry built, to the main menu's first frame.
+// OpenSales: a tap on "Ventas" in a program just started, to the first rows painted. longest_frame_ms
+//   is the longest the window's thread was busy at once until then (a frame can come no sooner).
+// Memory: resident memory of the whole process at the main menu (menu_mb), and after opening "Ventas",
+//   a day's report and the counter (mb). Run it alone, first, for a figure of its own:
+//   --benchmark_filter='Memory/1000000'.
+// Charge: "Cobrar" on a cart of three lines, to the counter closed and the sales list holding the sale.
+// SaleDetail: a tap on a row of "Ventas", to the detail's first frame.
+// CancelSale: "Mantener descontado" in the cancellation dialog, to the detail closed and the row of the
+//   list struck through.
+// DailyReports, MonthlyReports: a tap on the report's card, to its rows painted.
+
+#include "app/brenlovan_app.h"
+#include "app/startup.h"
+#include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/screens/sale_list_model.h"
+#include "minimarket/presentation/screens/sale_row_delegate.h"
+#include "shell/navigator.h"
+#include "shell/registry.h"
+#include "shell/screen.h"
+#include "support/bench_main.h"
+#include "support/demo_store.h"
+#include "support/timing.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr int demoProducts = 20000;
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// A copy of the demo shop of that many sales, written to by the benchmarks of this run.
+QString shopFolder(int sales) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto& folder = folders[sales];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        copyOfStore(demoShopFile(demoProducts, sales), folder->path());
+    }
+    return folder->path();
+}
+
+// The program as main() starts it, over a shop's store.
+struct Program {
+    explicit Program(int sales) {
+        std::ostringstream errors;
+        registry = openStoreAndBuildRegistry(shopFolder(sales), errors);
+        if (!registry) {
+            throw std::runtime_error(errors.str());
+        }
+        window = std::make_unique<BrenlovanApp>(*registry);
+        window->resize(1000, 700);
+        window->show();
+        nextFrame(*window);
+    }
+
+    ~Program() { window.reset(); }
+
+    MinimarketSalesController& sales() const { return registry->get<MinimarketSalesController>(); }
+    Screen* current() const { return window->navigator().current(); }
+
+    // Runs the window's events until the condition holds; the longest that the window's thread was busy
+    // at once meanwhile is kept.
+    void runUntil(const std::function<bool()>& condition, double timeoutSeconds = 60) {
+        const auto giveUp = SteadyClock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (!condition()) {
+            if (SteadyClock::now() > giveUp) {
+                throw std::runtime_error("The program did not get there in time");
+            }
+            const auto start = SteadyClock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestBusy = std::max(longestBusy, secondsBetween(start, SteadyClock::now()));
+        }
+    }
+
+    // Clicks the visible button of that name on the window.
+    void tap(const char* objectName) {
+        for (auto* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(objectName))) {
+            if (button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        throw std::runtime_error(std::string("No button ") + objectName + " in sight");
+    }
+
+    bool shows(const char* screenName) const {
+        return current() != nullptr && current()->objectName() == QLatin1String(screenName);
+    }
+
+    QListView* list(const char* objectName) const {
+        return current() == nullptr ? nullptr
+                                    : current()->findChild<QListView*>(QString::fromLatin1(objectName));
+    }
+
+    // Whether the screen's list shows its first row.
+    bool showsRows(const char* listName) const {
+        QListView* view = list(listName);
+        return view != nullptr && view->isVisible() && view->indexAt(QPoint(10, 10)).isValid();
+    }
+
+    void clickRow(const char* listName, int row) {
+        QListView* view = list(listName);
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void back() {
+        window->navigator().back();
+        QCoreApplication::processEvents();
+    }
+
+    // Opens the sales list and waits until every sale is in it.
+    void openSales() {
+        tap("salesCard");
+        runUntil([&] {
+            return shows("minimarketSalesListScreen") && showsRows("salesList") && !sales().isLoading();
+        });
+    }
+
+    std::unique_ptr<Registry> registry;
+    std::unique_ptr<BrenlovanApp> window;
+    double longestBusy = 0;
+};
+
+// One program per shop for the benchmarks that find it as the last one left it; made on first use and
+// let go before the application object.
+std::map<int, std::unique_ptr<Program>> programs;
+
+Program& programWith(int sales) {
+    auto& program = programs[sales];
+    if (!program) {
+        program = std::make_unique<Program>(sales);
+    }
+    return *program;
+}
+
+void reportMs(benchmark::State& state, double seconds) {
+    state.counters["ms"] = seconds * 1000 / static_cast<double>(state.iterations());
+}
+
+void StartUp(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    shopFolder(sales);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        Program program(sales);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+    }
+    reportMs(state, seconds);
+}
+
+void OpenSales(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    double seconds = 0;
+    double longestBusy = 0;
+    double allRows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Program program(sales);
+        program.longestBusy = 0;
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        program.tap("salesCard");
+        program.runUntil([&] { return program.showsRows("salesList"); });
+        nextFrame(*program.window);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        // Laid out a slice at a time: the list can be scrolled to its end.
+        program.runUntil([&] {
+            QListView* view = program.list("salesList");
+            return view->verticalScrollBar()->maximum() + view->viewport()->height() >=
+                   (sales - 1) * SaleRowDelegate::rowHeight;
+        });
+        allRows += secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+        longestBusy = std::max(longestBusy, program.longestBusy);
+    }
+    reportMs(state, seconds);
+    state.counters["longest_frame_ms"] = longestBusy * 1000;
+    state.counters["all_rows_ms"] = allRows * 1000 / static_cast<double>(state.iterations());
+}
+
+void Memory(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    double menu = 0;
+    double opened = 0;
+    for (auto _ : state) {
+        Program program(sales);
+        program.runUntil([] { return false; }, 0.5); // whatever start-up left to do
+        menu = residentMegabytes();
+        program.openSales();
+        program.back();
+        program.tap("reportsCard");
+        program.runUntil([&] { return program.shows("minimarketReportsScreen"); });
+        program.tap("dailyReportCard");
+        program.runUntil([&] { return program.showsRows("reportList"); });
+        program.clickRow("reportList", 0);
+        program.runUntil([&] { return program.shows("dailyReportDetailScreen"); });
+        nextFrame(*program.window);
+        program.back();
+        program.back();
+        program.back();
+        program.tap("newSaleCard");
+        program.runUntil([&] { return program.shows("minimarketSaleScreen"); });
+        program.runUntil([] { return false; }, 0.5);
+        opened = residentMegabytes();
+        program.back();
+    }
+    state.counters["menu_mb"] = menu;
+    state.counters["mb"] = opened;
+}
+
+void Charge(benchmark::State& state) {
+    Program& program = programWith(static_cast<int>(state.range(0)));
+    auto& products = program.registry->get<MinimarketProductController>();
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.tap("newSaleCard");
+        program.runUntil([&] { return program.shows("minimarketSaleScreen") && !products.isLoading(); });
+        // Three lines: two pieces of what needs no weighing, and a free amount.
+        int added = 0;
+        for (const Product& product : products.products()) {
+            if (product.type() == ProductType::standard &&
+                (!product.stockTracking() || product.stockOnHand() > 5)) {
+                program.sales().addProduct(product, 1);
+                if (++added == 2) {
+                    break;
+                }
+            }
+        }
+        program.sales().addCustomLine(QStringLiteral("Varios"), 500);
+        program.tap("cardSegment");
+        nextFrame(*program.window);
+        const std::size_t listed = program.sales().sales().size();
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        program.tap("chargeButton");
+        program.runUntil([&] { return program.shows("minimarketStartupGate"); });
+        program.runUntil([&] { return program.sales().sales().size() == listed + 1; });
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+    }
+    reportMs(state, seconds);
+}
+
+// The sales list open, with every sale in it.
+Program& salesListOf(int sales) {
+    Program& program = programWith(sales);
+    if (!program.shows("minimarketSalesListScreen")) {
+        while (program.window->navigator().canGoBack()) {
+            program.back();
+        }
+        program.openSales();
+    }
+    return program;
+}
+
+void SaleDetail(benchmark::State& state) {
+    Program& program = salesListOf(static_cast<int>(state.range(0)));
+    double seconds = 0;
+    int row = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        program.clickRow("salesList", row++ % 8);
+        program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
+        nextFrame(*program.window);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+        state.PauseTiming();
+        program.back();
+        program.runUntil([&] { return !program.sales().isLoading(); });
+        state.ResumeTiming();
+    }
+    reportMs(state, seconds);
+}
+
+void CancelSale(benchmark::State& state) {
+    Program& program = salesListOf(static_cast<int>(state.range(0)));
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The newest sale that still stands.
+        const SaleSummaryList& listed = program.sales().sales();
+        int row = 0;
+        while (listed[static_cast<std::size_t>(row)].cancelled) {
+            ++row;
+        }
+        program.list("salesList")->scrollTo(program.list("salesList")->model()->index(row, 0));
+        program.clickRow("salesList", row);
+        program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
+        program.tap("cancelSaleButton");
+        program.runUntil([&] {
+            return program.window->findChild<QAbstractButton*>("keepStockButton") != nullptr &&
+                   program.window->findChild<QAbstractButton*>("keepStockButton")->isVisible();
+        });
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        program.tap("keepStockButton");
+        program.runUntil([&] {
+            return program.shows("minimarketSalesListScreen") && !program.sales().isLoading() &&
+                   program.sales().sales()[static_cast<std::size_t>(row)].cancelled;
+        });
+        nextFrame(*program.window);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+    }
+    reportMs(state, seconds);
+}
+
+void openReport(benchmark::State& state, const char* card) {
+    Program& program = programWith(static_cast<int>(state.range(0)));
+    while (program.window->navigator().canGoBack()) {
+        program.back();
+    }
+    // The sales are loaded once, as the first report of the run would find them after the first read.
+    program.openSales();
+    program.back();
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.tap("reportsCard");
+        program.runUntil([&] { return program.shows("minimarketReportsScreen"); });
+        nextFrame(*program.window);
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        program.tap(card);
+        program.runUntil([&] { return program.showsRows("reportList") && !program.sales().isLoading(); });
+        nextFrame(*program.window);
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+        state.PauseTiming();
+        program.back();
+        program.back();
+        state.ResumeTiming();
+    }
+    reportMs(state, seconds);
+}
+
+void DailyReports(benchmark::State& state) {
+    openReport(state, "dailyReportCard");
+}
+
+void MonthlyReports(benchmark::State& state) {
+    openReport(state, "monthlyReportCard");
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(0)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void largeSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Memory)->Apply(largeSizes)->Iterations(1);
+BENCHMARK(StartUp)->Apply(sizes)->Iterations(5);
+BENCHMARK(OpenSales)->Apply(largeSizes)->Iterations(3);
+BENCHMARK(Charge)->Apply(largeSizes)->Iterations(20);
+BENCHMARK(SaleDetail)->Apply(largeSizes)->Iterations(20);
+BENCHMARK(CancelSale)->Apply(largeSizes)->Iterations(10);
+BENCHMARK(DailyReports)->Apply(largeSizes)->Iterations(5);
+BENCHMARK(MonthlyReports)->Apply(largeSizes)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Local days in a zone with clock changes, as the shop has them.
+    setenv("TZ", "America/Santiago", 1);
+    return runWidgetBenchmarks(argc, argv, [] { programs.clear(); });
+}
