@@ -3,15 +3,20 @@
 // Every benchmark takes its argument as the number of sales; the shops are made once (demoShopFile).
 //
 // StartUp: the store opened and the registry built, to the main menu's first frame.
-// OpenSales: a tap on "Ventas" in a program just started, to the first rows painted. longest_frame_ms
-//   is the longest the window's thread was busy at once until then (a frame can come no sooner).
+// OpenSales: a tap on "Ventas" in a program just started, to the first rows painted (the first read of
+//   the sales, on a worker thread); all_rows_ms, to every row laid out. longest_frame_ms is the longest
+//   the window's thread was busy at once meanwhile (a frame can come no sooner).
+// OpenSalesAfterTheCounter: the same tap once the counter was opened first, as a shop's day starts: the
+//   counter asked for the sales and their first read is done.
 // Memory: resident memory of the whole process at the main menu (menu_mb), and after opening "Ventas",
 //   a day's report and the counter (mb). Run it alone, first, for a figure of its own:
 //   --benchmark_filter='Memory/1000000'.
-// Charge: "Cobrar" on a cart of three lines, to the counter closed and the sales list holding the sale.
+// Charge: "Cobrar" on a cart of three lines, to the counter closed and the sales list holding the sale;
+//   sale_listed_ms, to the sales list holding it (before the counter reloads the catalogue and closes).
 // SaleDetail: a tap on a row of "Ventas", to the detail's first frame.
 // CancelSale: "Mantener descontado" in the cancellation dialog, to the detail closed and the row of the
-//   list struck through.
+//   list struck through; sale_marked_ms, to the sales model holding the sale as cancelled (before the
+//   detail reloads the catalogue and closes).
 // DailyReports, MonthlyReports: a tap on the report's card, to its rows painted.
 
 #include "app/brenlovan_app.h"
@@ -21,6 +26,7 @@
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 #include "shell/navigator.h"
+#include "shell/notices.h"
 #include "shell/registry.h"
 #include "shell/screen.h"
 #include "support/bench_main.h"
@@ -94,7 +100,9 @@ struct Program {
         const auto giveUp = SteadyClock::now() + std::chrono::duration<double>(timeoutSeconds);
         while (!condition()) {
             if (SteadyClock::now() > giveUp) {
-                throw std::runtime_error("The program did not get there in time");
+                throw std::runtime_error("The program did not get there in time; it shows " +
+                                         (current() ? current()->objectName().toStdString() : std::string()) +
+                                         ", notice: " + window->notices().text().toStdString());
             }
             const auto start = SteadyClock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -102,15 +110,30 @@ struct Program {
         }
     }
 
-    // Clicks the visible button of that name on the window.
-    void tap(const char* objectName) {
+    // Runs the window's events for that long.
+    void runFor(double seconds) {
+        const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
+        while (SteadyClock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    // The button of that name in sight, if any: screens and dialogs that are gone may linger a while.
+    QAbstractButton* button(const char* objectName) const {
         for (auto* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(objectName))) {
             if (button->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
+                return button;
             }
         }
-        throw std::runtime_error(std::string("No button ") + objectName + " in sight");
+        return nullptr;
+    }
+
+    void tap(const char* objectName) {
+        QAbstractButton* shown = button(objectName);
+        if (shown == nullptr) {
+            throw std::runtime_error(std::string("No button ") + objectName + " in sight");
+        }
+        QTest::mouseClick(shown, Qt::LeftButton);
     }
 
     bool shows(const char* screenName) const {
@@ -128,10 +151,13 @@ struct Program {
         return view != nullptr && view->isVisible() && view->indexAt(QPoint(10, 10)).isValid();
     }
 
+    // Clicks the row once it is laid out and in sight.
     void clickRow(const char* listName, int row) {
         QListView* view = list(listName);
-        const QRect rect = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        runUntil([&] { return view->indexAt(view->visualRect(index).center()) == index; });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
     void back() {
@@ -195,7 +221,7 @@ void OpenSales(benchmark::State& state) {
         const auto start = SteadyClock::now();
         program.tap("salesCard");
         program.runUntil([&] { return program.showsRows("salesList"); });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         const double iteration = secondsBetween(start, SteadyClock::now());
         // Laid out a slice at a time: the list can be scrolled to its end.
         program.runUntil([&] {
@@ -213,13 +239,36 @@ void OpenSales(benchmark::State& state) {
     state.counters["all_rows_ms"] = allRows * 1000 / static_cast<double>(state.iterations());
 }
 
+void OpenSalesAfterTheCounter(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Program program(sales);
+        program.tap("newSaleCard");
+        program.runUntil(
+            [&] { return program.shows("minimarketSaleScreen") && !program.sales().isLoading(); });
+        program.back();
+        program.window->repaint();
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        program.tap("salesCard");
+        program.runUntil([&] { return program.showsRows("salesList"); });
+        program.window->repaint(); // what is shown now, painted
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        state.SetIterationTime(iteration);
+        seconds += iteration;
+    }
+    reportMs(state, seconds);
+}
+
 void Memory(benchmark::State& state) {
     const int sales = static_cast<int>(state.range(0));
     double menu = 0;
     double opened = 0;
     for (auto _ : state) {
         Program program(sales);
-        program.runUntil([] { return false; }, 0.5); // whatever start-up left to do
+        program.runFor(0.5); // whatever start-up left to do
         menu = residentMegabytes();
         program.openSales();
         program.back();
@@ -229,13 +278,13 @@ void Memory(benchmark::State& state) {
         program.runUntil([&] { return program.showsRows("reportList"); });
         program.clickRow("reportList", 0);
         program.runUntil([&] { return program.shows("dailyReportDetailScreen"); });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         program.back();
         program.back();
         program.back();
         program.tap("newSaleCard");
         program.runUntil([&] { return program.shows("minimarketSaleScreen"); });
-        program.runUntil([] { return false; }, 0.5);
+        program.runFor(0.5);
         opened = residentMegabytes();
         program.back();
     }
@@ -247,10 +296,14 @@ void Charge(benchmark::State& state) {
     Program& program = programWith(static_cast<int>(state.range(0)));
     auto& products = program.registry->get<MinimarketProductController>();
     double seconds = 0;
+    double listedSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.tap("newSaleCard");
-        program.runUntil([&] { return program.shows("minimarketSaleScreen") && !products.isLoading(); });
+        program.runUntil([&] {
+            return program.shows("minimarketSaleScreen") && !products.isLoading() &&
+                   !program.sales().isLoading();
+        });
         // Three lines: two pieces of what needs no weighing, and a free amount.
         int added = 0;
         for (const Product& product : products.products()) {
@@ -264,18 +317,28 @@ void Charge(benchmark::State& state) {
         }
         program.sales().addCustomLine(QStringLiteral("Varios"), 500);
         program.tap("cardSegment");
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         const std::size_t listed = program.sales().sales().size();
+        std::optional<SteadyClock::time_point> saleListed;
+        const QMetaObject::Connection watching =
+            QObject::connect(&program.sales(), &MinimarketSalesController::changed, [&] {
+                if (!saleListed && program.sales().sales().size() == listed + 1) {
+                    saleListed = SteadyClock::now();
+                }
+            });
         state.ResumeTiming();
         const auto start = SteadyClock::now();
         program.tap("chargeButton");
         program.runUntil([&] { return program.shows("minimarketStartupGate"); });
-        program.runUntil([&] { return program.sales().sales().size() == listed + 1; });
+        program.runUntil([&] { return saleListed.has_value(); });
         const double iteration = secondsBetween(start, SteadyClock::now());
+        QObject::disconnect(watching);
         state.SetIterationTime(iteration);
         seconds += iteration;
+        listedSeconds += secondsBetween(start, *saleListed);
     }
     reportMs(state, seconds);
+    state.counters["sale_listed_ms"] = listedSeconds * 1000 / static_cast<double>(state.iterations());
 }
 
 // The sales list open, with every sale in it.
@@ -298,7 +361,7 @@ void SaleDetail(benchmark::State& state) {
         const auto start = SteadyClock::now();
         program.clickRow("salesList", row++ % 8);
         program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         const double iteration = secondsBetween(start, SteadyClock::now());
         state.SetIterationTime(iteration);
         seconds += iteration;
@@ -313,6 +376,7 @@ void SaleDetail(benchmark::State& state) {
 void CancelSale(benchmark::State& state) {
     Program& program = salesListOf(static_cast<int>(state.range(0)));
     double seconds = 0;
+    double markedSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The newest sale that still stands.
@@ -321,14 +385,17 @@ void CancelSale(benchmark::State& state) {
         while (listed[static_cast<std::size_t>(row)].cancelled) {
             ++row;
         }
-        program.list("salesList")->scrollTo(program.list("salesList")->model()->index(row, 0));
         program.clickRow("salesList", row);
         program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
         program.tap("cancelSaleButton");
-        program.runUntil([&] {
-            return program.window->findChild<QAbstractButton*>("keepStockButton") != nullptr &&
-                   program.window->findChild<QAbstractButton*>("keepStockButton")->isVisible();
-        });
+        program.runUntil([&] { return program.button("keepStockButton") != nullptr; });
+        std::optional<SteadyClock::time_point> marked;
+        const QMetaObject::Connection watching =
+            QObject::connect(&program.sales(), &MinimarketSalesController::changed, [&] {
+                if (!marked && program.sales().sales()[static_cast<std::size_t>(row)].cancelled) {
+                    marked = SteadyClock::now();
+                }
+            });
         state.ResumeTiming();
         const auto start = SteadyClock::now();
         program.tap("keepStockButton");
@@ -336,12 +403,15 @@ void CancelSale(benchmark::State& state) {
             return program.shows("minimarketSalesListScreen") && !program.sales().isLoading() &&
                    program.sales().sales()[static_cast<std::size_t>(row)].cancelled;
         });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         const double iteration = secondsBetween(start, SteadyClock::now());
+        QObject::disconnect(watching);
         state.SetIterationTime(iteration);
         seconds += iteration;
+        markedSeconds += secondsBetween(start, *marked);
     }
     reportMs(state, seconds);
+    state.counters["sale_marked_ms"] = markedSeconds * 1000 / static_cast<double>(state.iterations());
 }
 
 void openReport(benchmark::State& state, const char* card) {
@@ -357,12 +427,12 @@ void openReport(benchmark::State& state, const char* card) {
         state.PauseTiming();
         program.tap("reportsCard");
         program.runUntil([&] { return program.shows("minimarketReportsScreen"); });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         state.ResumeTiming();
         const auto start = SteadyClock::now();
         program.tap(card);
         program.runUntil([&] { return program.showsRows("reportList") && !program.sales().isLoading(); });
-        nextFrame(*program.window);
+        program.window->repaint(); // what is shown now, painted
         const double iteration = secondsBetween(start, SteadyClock::now());
         state.SetIterationTime(iteration);
         seconds += iteration;
@@ -393,7 +463,8 @@ void largeSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(Memory)->Apply(largeSizes)->Iterations(1);
 BENCHMARK(StartUp)->Apply(sizes)->Iterations(5);
 BENCHMARK(OpenSales)->Apply(largeSizes)->Iterations(3);
-BENCHMARK(Charge)->Apply(largeSizes)->Iterations(20);
+BENCHMARK(OpenSalesAfterTheCounter)->Apply(largeSizes)->Iterations(3);
+BENCHMARK(Charge)->Apply(sizes)->Iterations(20);
 BENCHMARK(SaleDetail)->Apply(largeSizes)->Iterations(20);
 BENCHMARK(CancelSale)->Apply(largeSizes)->Iterations(10);
 BENCHMARK(DailyReports)->Apply(largeSizes)->Iterations(5);

@@ -62,8 +62,8 @@ const QString& demoStore(int sales) {
 
 sqlite3* openBare(const QString& path) {
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(connection));
     }
     sqlite3_exec(connection, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <cstdio>
 #include <stdexcept>
 
@@ -35,14 +36,19 @@ QString demoShopFile(int products, int sales) {
     // Made under another name, so that an interrupted run leaves no half-made store behind.
     const QString making = file + QStringLiteral(".making");
     QFile::remove(making);
-    {
-        auto store = SqliteMinimarketDatabase::open(making);
-        fillDemoShop(*store, products, sales);
-    }
+    makeDemoShopFile(making, products, sales);
     if (!QFile::rename(making, file)) {
         throw std::runtime_error("Cannot keep the demo store " + file.toStdString());
     }
     return file;
+}
+
+void makeDemoShopFile(const QString& path, int products, int sales) {
+    auto store = SqliteMinimarketDatabase::open(path);
+    // A file being made need not survive a power cut; the random keys of three indexes want a large cache.
+    store->connection().exec("PRAGMA synchronous = OFF");
+    store->connection().exec("PRAGMA cache_size = -1000000");
+    fillDemoShop(*store, products, sales);
 }
 
 QString copyOfStore(const QString& file, const QString& folder) {

@@ -18,6 +18,10 @@ public:
     // Makes the added identifiers searchable; call once, after the last add.
     void build();
     std::uint32_t find(std::string_view id) const;
+    // Whether that position's identifier is this one; false for a position that was not added.
+    bool holds(std::uint32_t position, std::string_view id) const {
+        return position < _ends.size() && idAt(position) == id;
+    }
 
 private:
     struct Slot {

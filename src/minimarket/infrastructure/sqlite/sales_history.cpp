@@ -23,6 +23,14 @@ constexpr int readsBeforeGivingUp = 3;
 // Where a sale's scattered lines are when the kept list lost them: nowhere, so that they are searched for.
 const std::vector<std::int64_t> noRows;
 
+// What a read set aside and freed (some hundred megabytes for a million sales) stays with the process
+// unless it is handed back.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // A read-only connection of its own on the store's file. It is opened and its transaction begun on the
 // GUI thread, so that it sees the file as it stands when the read is asked for; the read itself runs on
 // a worker thread. In WAL mode neither this read nor the store's writes wait for the other.
@@ -43,6 +51,7 @@ public:
         } catch (...) {
             error = std::current_exception();
         }
+        releaseFreedMemory();
     }
 
     // From any thread, while the connection is open.
@@ -62,13 +71,6 @@ bool isSameSale(const SaleSummary& summary, const SaleFields& stored) {
            stored.grossTotalPesos == summary.grossTotalPesos &&
            stored.cashTotalPesos == summary.cashTotal() &&
            stored.cashRoundingDeltaPesos == summary.cashRoundingDeltaPesos;
-}
-
-// What the worker thread freed stays with the process unless it is handed back.
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace
@@ -244,7 +246,6 @@ void SalesHistory::finishRead() noexcept {
         reading->outcome = PendingRead::Outcome::failed;
     }
     reading->reader.reset();
-    releaseFreedMemory();
     for (const std::coroutine_handle<> waiter : std::exchange(reading->waiters, {})) {
         waiter.resume();
     }

@@ -68,11 +68,19 @@ SalesInRowOrder readSales(StatementCache& statements) {
 void countLines(StatementCache& statements, SalesInRowOrder& read, ScatteredLineRows& scattered) {
     std::unordered_map<std::uint32_t, std::vector<std::int64_t>> scatteredBySale;
     auto statement = statements.get(lineSalesSql);
+    std::uint32_t previous = SaleIdIndex::notFound;
     while (statement.step()) {
-        const std::uint32_t sale = read.ids.find(statement.columnText(1));
+        // A sale's lines are written right after it: most lines are of the sale of the line before, or
+        // of the sale after that one, and need no search.
+        const std::string_view saleId = statement.columnText(1);
+        std::uint32_t sale = previous;
+        if (!read.ids.holds(sale, saleId)) {
+            sale = read.ids.holds(previous + 1, saleId) ? previous + 1 : read.ids.find(saleId);
+        }
         if (sale == SaleIdIndex::notFound) {
             continue;
         }
+        previous = sale;
         const std::int64_t row = statement.columnInteger(0);
         SaleSummary& summary = read.sales[sale];
         if (summary.lineCount == 0) {
