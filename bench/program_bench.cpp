@@ -136,6 +136,13 @@ struct Program {
         QTest::mouseClick(shown, Qt::LeftButton);
     }
 
+    // Taps the button, runs the window until the condition holds and paints what it shows then.
+    void tapUntil(const char* objectName, const std::function<bool()>& condition) {
+        tap(objectName);
+        runUntil(condition);
+        window->repaint();
+    }
+
     bool shows(const char* screenName) const {
         return current() != nullptr && current()->objectName() == QLatin1String(screenName);
     }
@@ -194,16 +201,42 @@ void reportMs(benchmark::State& state, double seconds) {
     state.counters["ms"] = seconds * 1000 / static_cast<double>(state.iterations());
 }
 
+// The first moment, after it is made, at which the sales model notified with the condition holding.
+class FirstNotice {
+public:
+    FirstNotice(MinimarketSalesController& sales, std::function<bool()> condition)
+        : _connection(QObject::connect(&sales, &MinimarketSalesController::changed,
+                                       [this, condition = std::move(condition)] {
+                                           if (!moment && condition()) {
+                                               moment = SteadyClock::now();
+                                           }
+                                       })) {}
+    ~FirstNotice() { QObject::disconnect(_connection); }
+    FirstNotice(const FirstNotice&) = delete;
+    FirstNotice& operator=(const FirstNotice&) = delete;
+
+    std::optional<SteadyClock::time_point> moment;
+
+private:
+    QMetaObject::Connection _connection;
+};
+
+// Times the steps as the iteration's time, adds them to the total and gives their seconds.
+double timed(benchmark::State& state, double& total, const std::function<void()>& steps) {
+    const auto start = SteadyClock::now();
+    steps();
+    const double seconds = secondsBetween(start, SteadyClock::now());
+    state.SetIterationTime(seconds);
+    total += seconds;
+    return seconds;
+}
+
 void StartUp(benchmark::State& state) {
     const int sales = static_cast<int>(state.range(0));
     shopFolder(sales);
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = SteadyClock::now();
-        Program program(sales);
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        state.SetIterationTime(iteration);
-        seconds += iteration;
+        timed(state, seconds, [&] { Program program(sales); });
     }
     reportMs(state, seconds);
 }
@@ -219,10 +252,8 @@ void OpenSales(benchmark::State& state) {
         program.longestBusy = 0;
         state.ResumeTiming();
         const auto start = SteadyClock::now();
-        program.tap("salesCard");
-        program.runUntil([&] { return program.showsRows("salesList"); });
-        program.window->repaint(); // what is shown now, painted
-        const double iteration = secondsBetween(start, SteadyClock::now());
+        timed(state, seconds,
+              [&] { program.tapUntil("salesCard", [&] { return program.showsRows("salesList"); }); });
         // Laid out a slice at a time: the list can be scrolled to its end.
         program.runUntil([&] {
             QListView* view = program.list("salesList");
@@ -230,8 +261,6 @@ void OpenSales(benchmark::State& state) {
                    (sales - 1) * SaleRowDelegate::rowHeight;
         });
         allRows += secondsBetween(start, SteadyClock::now());
-        state.SetIterationTime(iteration);
-        seconds += iteration;
         longestBusy = std::max(longestBusy, program.longestBusy);
     }
     reportMs(state, seconds);
@@ -251,13 +280,8 @@ void OpenSalesAfterTheCounter(benchmark::State& state) {
         program.back();
         program.window->repaint();
         state.ResumeTiming();
-        const auto start = SteadyClock::now();
-        program.tap("salesCard");
-        program.runUntil([&] { return program.showsRows("salesList"); });
-        program.window->repaint(); // what is shown now, painted
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        state.SetIterationTime(iteration);
-        seconds += iteration;
+        timed(state, seconds,
+              [&] { program.tapUntil("salesCard", [&] { return program.showsRows("salesList"); }); });
     }
     reportMs(state, seconds);
 }
@@ -272,18 +296,15 @@ void Memory(benchmark::State& state) {
         menu = residentMegabytes();
         program.openSales();
         program.back();
-        program.tap("reportsCard");
-        program.runUntil([&] { return program.shows("minimarketReportsScreen"); });
-        program.tap("dailyReportCard");
-        program.runUntil([&] { return program.showsRows("reportList"); });
+        program.tapUntil("reportsCard", [&] { return program.shows("minimarketReportsScreen"); });
+        program.tapUntil("dailyReportCard", [&] { return program.showsRows("reportList"); });
         program.clickRow("reportList", 0);
         program.runUntil([&] { return program.shows("dailyReportDetailScreen"); });
         program.window->repaint(); // what is shown now, painted
         program.back();
         program.back();
         program.back();
-        program.tap("newSaleCard");
-        program.runUntil([&] { return program.shows("minimarketSaleScreen"); });
+        program.tapUntil("newSaleCard", [&] { return program.shows("minimarketSaleScreen"); });
         program.runFor(0.5);
         opened = residentMegabytes();
         program.back();
@@ -319,23 +340,15 @@ void Charge(benchmark::State& state) {
         program.tap("cardSegment");
         program.window->repaint(); // what is shown now, painted
         const std::size_t listed = program.sales().sales().size();
-        std::optional<SteadyClock::time_point> saleListed;
-        const QMetaObject::Connection watching =
-            QObject::connect(&program.sales(), &MinimarketSalesController::changed, [&] {
-                if (!saleListed && program.sales().sales().size() == listed + 1) {
-                    saleListed = SteadyClock::now();
-                }
-            });
+        FirstNotice saleListed(program.sales(), [&] { return program.sales().sales().size() == listed + 1; });
         state.ResumeTiming();
         const auto start = SteadyClock::now();
-        program.tap("chargeButton");
-        program.runUntil([&] { return program.shows("minimarketStartupGate"); });
-        program.runUntil([&] { return saleListed.has_value(); });
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        QObject::disconnect(watching);
-        state.SetIterationTime(iteration);
-        seconds += iteration;
-        listedSeconds += secondsBetween(start, *saleListed);
+        timed(state, seconds, [&] {
+            program.tapUntil("chargeButton", [&] {
+                return program.shows("minimarketStartupGate") && saleListed.moment.has_value();
+            });
+        });
+        listedSeconds += secondsBetween(start, *saleListed.moment);
     }
     reportMs(state, seconds);
     state.counters["sale_listed_ms"] = listedSeconds * 1000 / static_cast<double>(state.iterations());
@@ -358,13 +371,11 @@ void SaleDetail(benchmark::State& state) {
     double seconds = 0;
     int row = 0;
     for (auto _ : state) {
-        const auto start = SteadyClock::now();
-        program.clickRow("salesList", row++ % 8);
-        program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
-        program.window->repaint(); // what is shown now, painted
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        state.SetIterationTime(iteration);
-        seconds += iteration;
+        timed(state, seconds, [&] {
+            program.clickRow("salesList", row++ % 8);
+            program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
+            program.window->repaint();
+        });
         state.PauseTiming();
         program.back();
         program.runUntil([&] { return !program.sales().isLoading(); });
@@ -389,26 +400,17 @@ void CancelSale(benchmark::State& state) {
         program.runUntil([&] { return program.shows("minimarketSaleDetailScreen"); });
         program.tap("cancelSaleButton");
         program.runUntil([&] { return program.button("keepStockButton") != nullptr; });
-        std::optional<SteadyClock::time_point> marked;
-        const QMetaObject::Connection watching =
-            QObject::connect(&program.sales(), &MinimarketSalesController::changed, [&] {
-                if (!marked && program.sales().sales()[static_cast<std::size_t>(row)].cancelled) {
-                    marked = SteadyClock::now();
-                }
-            });
+        FirstNotice marked(program.sales(),
+                           [&] { return program.sales().sales()[static_cast<std::size_t>(row)].cancelled; });
         state.ResumeTiming();
         const auto start = SteadyClock::now();
-        program.tap("keepStockButton");
-        program.runUntil([&] {
-            return program.shows("minimarketSalesListScreen") && !program.sales().isLoading() &&
-                   program.sales().sales()[static_cast<std::size_t>(row)].cancelled;
+        timed(state, seconds, [&] {
+            program.tapUntil("keepStockButton", [&] {
+                return program.shows("minimarketSalesListScreen") && !program.sales().isLoading() &&
+                       marked.moment.has_value();
+            });
         });
-        program.window->repaint(); // what is shown now, painted
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        QObject::disconnect(watching);
-        state.SetIterationTime(iteration);
-        seconds += iteration;
-        markedSeconds += secondsBetween(start, *marked);
+        markedSeconds += secondsBetween(start, *marked.moment);
     }
     reportMs(state, seconds);
     state.counters["sale_marked_ms"] = markedSeconds * 1000 / static_cast<double>(state.iterations());
@@ -425,17 +427,12 @@ void openReport(benchmark::State& state, const char* card) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        program.tap("reportsCard");
-        program.runUntil([&] { return program.shows("minimarketReportsScreen"); });
-        program.window->repaint(); // what is shown now, painted
+        program.tapUntil("reportsCard", [&] { return program.shows("minimarketReportsScreen"); });
         state.ResumeTiming();
-        const auto start = SteadyClock::now();
-        program.tap(card);
-        program.runUntil([&] { return program.showsRows("reportList") && !program.sales().isLoading(); });
-        program.window->repaint(); // what is shown now, painted
-        const double iteration = secondsBetween(start, SteadyClock::now());
-        state.SetIterationTime(iteration);
-        seconds += iteration;
+        timed(state, seconds, [&] {
+            program.tapUntil(card,
+                             [&] { return program.showsRows("reportList") && !program.sales().isLoading(); });
+        });
         state.PauseTiming();
         program.back();
         program.back();

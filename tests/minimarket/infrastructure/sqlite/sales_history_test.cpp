@@ -100,46 +100,46 @@ Loaded load(SalesHistory& history) {
     return {waitFor(std::move(loading)), fullRead};
 }
 
-// A card sale of one free line, written as plain SQL on any connection to the file.
-void insertRawSale(SQLite::Database& connection, const char* occurredAt) {
-    const std::string id = IdGenerator().newUuid().toStdString();
+// A card sale's row and one free line of it, as plain SQL on any connection to the file.
+void insertRawSaleRow(SQLite::Database& connection, const std::string& id, const char* occurredAt,
+                      std::int64_t gross) {
     SQLite::Statement sale(connection,
                            "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                           "cash_rounding_delta_pesos) VALUES (?, ?, 'card', 500, 0)");
+                           "cash_rounding_delta_pesos) VALUES (?, ?, 'card', ?, 0)");
     sale.bind(1, id);
     sale.bind(2, occurredAt);
+    sale.bind(3, gross);
     sale.exec();
+}
+
+void insertRawLine(SQLite::Database& connection, const std::string& saleId, int order, std::int64_t amount) {
     SQLite::Statement line(connection, "INSERT INTO sale_lines (id, sale_id, line_order, kind, label, "
-                                       "subtotal_pesos) VALUES (?, ?, 0, 'custom', 'Varios', 500)");
+                                       "subtotal_pesos) VALUES (?, ?, ?, 'custom', 'Varios', ?)");
     line.bind(1, IdGenerator().newUuid().toStdString());
-    line.bind(2, id);
+    line.bind(2, saleId);
+    line.bind(3, order);
+    line.bind(4, amount);
     line.exec();
 }
 
-// Two card sales of two free lines each, the lines of one between those of the other, as plain SQL.
+// A card sale of one free line, written as plain SQL.
+void insertRawSale(SQLite::Database& connection, const char* occurredAt) {
+    const std::string id = IdGenerator().newUuid().toStdString();
+    insertRawSaleRow(connection, id, occurredAt, 500);
+    insertRawLine(connection, id, 0, 500);
+}
+
+// Two card sales of two free lines each, the lines of one between those of the other, as plain SQL;
+// the second line of each is written first, so that line order and row order differ too.
 void insertInterleavedSales(SQLite::Database& connection) {
     const std::string older = IdGenerator().newUuid().toStdString();
     const std::string newer = IdGenerator().newUuid().toStdString();
-    for (const auto& [id, at] :
-         {std::pair{older, "2024-03-05T13:00:00.000Z"}, std::pair{newer, "2024-03-05T14:00:00.000Z"}}) {
-        SQLite::Statement sale(connection,
-                               "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                               "cash_rounding_delta_pesos) VALUES (?, ?, 'card', 300, 0)");
-        sale.bind(1, id);
-        sale.bind(2, at);
-        sale.exec();
-    }
-    // Written second line first, so that the line order and the row order differ too.
-    for (const auto& [id, order, amount] : {std::tuple{newer, 1, 200}, std::tuple{older, 0, 100},
-                                            std::tuple{newer, 0, 100}, std::tuple{older, 1, 200}}) {
-        SQLite::Statement line(connection, "INSERT INTO sale_lines (id, sale_id, line_order, kind, label, "
-                                           "subtotal_pesos) VALUES (?, ?, ?, 'custom', 'Varios', ?)");
-        line.bind(1, IdGenerator().newUuid().toStdString());
-        line.bind(2, id);
-        line.bind(3, order);
-        line.bind(4, amount);
-        line.exec();
-    }
+    insertRawSaleRow(connection, older, "2024-03-05T13:00:00.000Z", 300);
+    insertRawSaleRow(connection, newer, "2024-03-05T14:00:00.000Z", 300);
+    insertRawLine(connection, newer, 1, 200);
+    insertRawLine(connection, older, 0, 100);
+    insertRawLine(connection, newer, 0, 100);
+    insertRawLine(connection, older, 1, 200);
 }
 
 // A store with a tracked product and three sales; each case reads its list once before the change.
@@ -174,6 +174,16 @@ struct HistoryStore : TempStore {
         const Sale sale = makeSale({productLine(*product, 1), customLine(QStringLiteral("Bolsa"), 50)},
                                    instantAt(when), PaymentMethod::card);
         db->unitOfWork()->run([&](MinimarketTransaction& tx) { sell(tx, sale); });
+    }
+
+    void cancel(const SaleId& id, CancellationStockMode mode) {
+        CancelSale(db->unitOfWork(), IdGenerator(), Clock()).call({.saleId = id, .stockMode = mode});
+    }
+
+    // A sale of one free line, committed by a connection of its own.
+    void insertElsewhere(const char* occurredAt) {
+        SQLite::Database other(path().toStdString(), SQLite::OPEN_READWRITE);
+        insertRawSale(other, occurredAt);
     }
 
     SalesHistory& history() { return db->salesHistory(); }
@@ -213,11 +223,7 @@ TEST(SalesHistory, ListAfterAChangeIsWhatAFreshReadOfTheEntitiesGives) {
         {"nothing", [](HistoryStore&) {}, false},
         {"a sale made in a unit of work", [](HistoryStore& s) { s.sellAt("2024-03-06T09:00:00Z"); }, false},
         {"a cancellation giving the stock back",
-         [](HistoryStore& s) {
-             CancelSale(s->unitOfWork(), IdGenerator(), Clock())
-                 .call({.saleId = s.sales[1].id(), .stockMode = CancellationStockMode::restored});
-         },
-         false},
+         [](HistoryStore& s) { s.cancel(s.sales[1].id(), CancellationStockMode::restored); }, false},
         {"a sale and its cancellation in one unit of work",
          [](HistoryStore& s) {
              const Sale sale = makeSale({customLine(QStringLiteral("Recarga"), 2000)},
@@ -313,11 +319,7 @@ TEST(SalesHistory, ListAfterAChangeIsWhatAFreshReadOfTheEntitiesGives) {
         {"a sale and its line inserted as plain SQL",
          [](HistoryStore& s) { insertRawSale(s->connection(), "2024-03-01T08:00:00.000Z"); }, true},
         {"a sale inserted by another connection",
-         [](HistoryStore& s) {
-             SQLite::Database other(s.path().toStdString(), SQLite::OPEN_READWRITE);
-             insertRawSale(other, "2024-03-01T08:00:00.000Z");
-         },
-         true},
+         [](HistoryStore& s) { s.insertElsewhere("2024-03-01T08:00:00.000Z"); }, true},
         {"a sale cancelled by another connection, then a sale made here",
          [](HistoryStore& s) {
              SQLite::Database other(s.path().toStdString(), SQLite::OPEN_READWRITE);
@@ -348,8 +350,7 @@ TEST(SalesHistory, ListAfterAChangeIsWhatAFreshReadOfTheEntitiesGives) {
              const SaleSummaryList sales = load(s.history()).sales;
              const std::optional<Sale> interleaved = s.history().sale(sales[0]);
              ASSERT_TRUE(interleaved.has_value());
-             CancelSale(s->unitOfWork(), IdGenerator(), Clock())
-                 .call({.saleId = interleaved->id(), .stockMode = CancellationStockMode::kept});
+             s.cancel(interleaved->id(), CancellationStockMode::kept);
          },
          false,
          [](HistoryStore& s) {
@@ -380,19 +381,11 @@ TEST(SalesHistory, ChangesWhileTheFirstReadRunsAreInTheListItGives) {
     const Change changes[] = {
         {"a sale made here", [](HistoryStore& s) { s.sellAt("2024-03-06T09:00:00Z"); }, false},
         {"a cancellation made here",
-         [](HistoryStore& s) {
-             CancelSale(s->unitOfWork(), IdGenerator(), Clock())
-                 .call({.saleId = s.sales[0].id(), .stockMode = CancellationStockMode::kept});
-         },
-         false},
+         [](HistoryStore& s) { s.cancel(s.sales[0].id(), CancellationStockMode::kept); }, false},
         {"a sale older than the newest, made here", [](HistoryStore& s) { s.sellAt("2024-03-01T09:00:00Z"); },
          true},
         {"a sale inserted by another connection",
-         [](HistoryStore& s) {
-             SQLite::Database other(s.path().toStdString(), SQLite::OPEN_READWRITE);
-             insertRawSale(other, "2024-03-09T08:00:00.000Z");
-         },
-         true},
+         [](HistoryStore& s) { s.insertElsewhere("2024-03-09T08:00:00.000Z"); }, true},
         {"a sale inserted as plain SQL",
          [](HistoryStore& s) { insertRawSale(s->connection(), "2024-03-09T08:00:00.000Z"); }, true},
     };
@@ -435,14 +428,12 @@ TEST(SalesHistory, ASaleIsReadAtTheRowsKeptForItOnlyWhileTheyHold) {
     const StatementsRun searches(store->connection(), "WHERE sale_id = ?");
 
     // A cancellation reads the sale inside its unit of work.
-    CancelSale(store->unitOfWork(), IdGenerator(), Clock())
-        .call({.saleId = store.sales[1].id(), .stockMode = CancellationStockMode::restored});
+    store.cancel(store.sales[1].id(), CancellationStockMode::restored);
     ASSERT_TRUE(store.history().sale(sales[0]).has_value());
     EXPECT_EQ(searches.count(), 0);
 
     // Another connection may have moved the lines: they are searched for.
-    SQLite::Database other(store.path().toStdString(), SQLite::OPEN_READWRITE);
-    insertRawSale(other, "2024-03-01T08:00:00.000Z");
+    store.insertElsewhere("2024-03-01T08:00:00.000Z");
     const std::optional<Sale> read = store.history().sale(sales[0]);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(describe(*read), describe(store.sales[2]));
