@@ -3,13 +3,14 @@
 // (every product passes) and one-letter queries (most pass) are among them.
 //
 // Filter/20000: ProductListModel::setQuery, the filter alone, beside the bare scan it cannot avoid (the
-// same lower-cased texts searched for the same query, in a plain loop); the counters give the bare time
+// same search keys searched for the same query, in a plain loop); the counters give the bare time
 // and the ratio model/bare.
 // Keystroke/20000: the real inventory screen in an offscreen window: the text goes into the search
 // field, the model filters, the list view lays its rows out and repaints its viewport.
 
 #include "app/brenlovan_app.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/formatters/product_search.h"
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "shell/navigator.h"
@@ -54,9 +55,9 @@ void Filter(benchmark::State& state) {
     model.setProducts(products);
     std::vector<QString> texts;
     for (const Product& product : products) {
-        QString text = product.name().toLower();
+        QString text = productSearchKey(product.name());
         if (product.code()) {
-            text += QLatin1Char('\n') + product.code()->value().toLower();
+            text += QLatin1Char('\n') + productSearchKey(product.code()->value());
         }
         texts.push_back(std::move(text));
     }
@@ -71,7 +72,7 @@ void Filter(benchmark::State& state) {
         const auto start = SteadyClock::now();
         model.setQuery(typed);
         const auto filtered = SteadyClock::now();
-        const QString query = typed.trimmed().toLower();
+        const QString query = normalizedProductQuery(typed);
         passing.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (query.isEmpty() || texts[i].contains(query)) {

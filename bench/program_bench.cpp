@@ -44,7 +44,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -78,11 +77,8 @@ QString shopFolder(int sales) {
 // The program as main() starts it, over a shop's store.
 struct Program {
     explicit Program(int sales) {
-        std::ostringstream errors;
-        registry = openStoreAndBuildRegistry(shopFolder(sales), errors);
-        if (!registry) {
-            throw std::runtime_error(errors.str());
-        }
+        // A store that cannot be opened throws StartupFailure, which names the file and the reason.
+        registry = openStoreAndBuildRegistry(shopFolder(sales));
         window = std::make_unique<BrenlovanApp>(*registry);
         window->resize(1000, 700);
         window->show();

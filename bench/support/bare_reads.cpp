@@ -1,5 +1,7 @@
 #include "support/bare_reads.h"
 
+#include "types/json_fields.h"
+
 #include <stdexcept>
 
 namespace {
@@ -45,4 +47,19 @@ std::int64_t BareReads::run() {
         sqlite3_reset(statement);
     }
     return read;
+}
+
+std::size_t readAndParseDocuments(sqlite3* connection, const char* query) {
+    sqlite3_stmt* statement = nullptr;
+    check(connection, sqlite3_prepare_v2(connection, query, -1, &statement, nullptr));
+    std::size_t parsed = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        const Json document = Json::parse(text, text + sqlite3_column_bytes(statement, 1));
+        parsed += document.is_object() ? 1 : 0;
+    }
+    sqlite3_finalize(statement);
+    check(connection, result, SQLITE_DONE);
+    return parsed;
 }

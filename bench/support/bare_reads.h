@@ -21,3 +21,8 @@ private:
     sqlite3* _connection;
     std::vector<sqlite3_stmt*> _statements;
 };
+
+// The floor of reading a table of JSON documents: its (identifier, document) rows stepped through with the
+// bare C API on the connection given, and every document parsed by nlohmann into the same JSON type the
+// program uses. Gives the number of documents parsed.
+std::size_t readAndParseDocuments(sqlite3* connection, const char* query);

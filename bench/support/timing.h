@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 class QWidget;
 
@@ -8,6 +9,14 @@ using SteadyClock = std::chrono::steady_clock;
 
 inline double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The processor time this thread has used, in seconds. Unlike the wall clock it leaves out the time the
+// thread waited for a processor, so a ratio of two such times holds on a crowded machine.
+inline double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Runs the event loop until the window's next frame was painted: the posted layout requests, then the

@@ -3,6 +3,7 @@
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QVBoxLayout>
@@ -16,10 +17,10 @@ BrenlovanApp::BrenlovanApp(Registry& registry, QWidget* parent)
     _shell.emplace(Shell{registry, *_navigator, *_notices});
     setObjectName(QStringLiteral("brenlovanApp"));
     setWindowTitle(QStringLiteral("Brenlo"));
-    setMinimumSize(360, 480);
+    setMinimumSize(minimumWindowSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);
     // The home screen stays at the bottom of the stack for the whole run: nobody waits for it to close.
-    _navigator->push(new MinimarketStartupGate(*_shell));
+    runDetached(_navigator->push(new MinimarketStartupGate(*_shell)), *_notices);
 }

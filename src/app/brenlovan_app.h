@@ -2,6 +2,7 @@
 
 #include "shell/shell.h"
 
+#include <QSize>
 #include <QWidget>
 #include <optional>
 
@@ -15,6 +16,10 @@ class BrenlovanApp : public QWidget {
     Q_OBJECT
 
 public:
+    // The smallest window at which every screen is whole and readable: the main menu's two columns of
+    // cards, the counter with its products above its cart, the longest report titles.
+    static constexpr QSize minimumWindowSize{460, 660};
+
     explicit BrenlovanApp(Registry& registry, QWidget* parent = nullptr);
 
     Navigator& navigator() const { return *_navigator; }

@@ -1,10 +1,18 @@
 #include "app/standard_registry.h"
 
+#include "controllers/author_controller.h"
+#include "controllers/category_controller.h"
+#include "controllers/editorial_controller.h"
+#include "controllers/inventory_controller.h"
+#include "controllers/sales_controller.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "services/offline_data_service.h"
+#include "services/sqlite_inventory_service.h"
 
-std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarketDatabase> database) {
+std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarketDatabase> database,
+                                                const QString& databasesFolder) {
     auto registry = std::make_unique<Registry>();
     registry->registerInstance(std::move(database));
 
@@ -20,6 +28,44 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
         auto controller =
             std::make_unique<MinimarketSalesController>(entries.get<SqliteMinimarketDatabase>());
         controller->loadSales();
+        return controller;
+    });
+
+    // The two services of the older catalogue store each open its file themselves, on the turn of the
+    // event loop after their creation (the inventory store's _init, the data service's warm-up). The
+    // inventory store is disposed when the registry destroys it.
+    registry->registerFactory<InventoryService>([databasesFolder](Registry&) {
+        return std::unique_ptr<InventoryService>(std::make_unique<SqliteInventoryService>(databasesFolder));
+    });
+    registry->registerFactory<SupabaseService>([databasesFolder](Registry&) {
+        return std::unique_ptr<SupabaseService>(std::make_unique<OfflineDataService>(databasesFolder));
+    });
+
+    // The legacy models subscribe to their service's lists as soon as they are made.
+    registry->registerFactory<InventoryController>([](Registry& entries) {
+        auto controller = std::make_unique<InventoryController>(entries.get<InventoryService>());
+        controller->init();
+        return controller;
+    });
+    registry->registerFactory<EditorialController>([](Registry& entries) {
+        auto controller = std::make_unique<EditorialController>(entries.get<SupabaseService>());
+        controller->init();
+        return controller;
+    });
+    registry->registerFactory<AuthorController>([](Registry& entries) {
+        auto controller = std::make_unique<AuthorController>(entries.get<SupabaseService>());
+        controller->init();
+        return controller;
+    });
+    registry->registerFactory<CategoryController>([](Registry& entries) {
+        auto controller = std::make_unique<CategoryController>(entries.get<SupabaseService>());
+        controller->init();
+        return controller;
+    });
+    registry->registerFactory<SalesController>([](Registry& entries) {
+        auto controller = std::make_unique<SalesController>(
+            dynamic_cast<OfflineDataService&>(entries.get<SupabaseService>()));
+        controller->init();
         return controller;
     });
     return registry;

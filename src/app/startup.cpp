@@ -2,15 +2,19 @@
 
 #include "app/standard_registry.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
+#include "shell/theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <exception>
+#include <utility>
 
 void installQtTranslations(QCoreApplication& app) {
     if (QLocale::system().language() != QLocale::Spanish) {
@@ -35,16 +39,35 @@ QString defaultDatabasesFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::unique_ptr<Registry> openStoreAndBuildRegistry(const QString& databasesFolder, std::ostream& errors) {
+StartupFailure::StartupFailure(const std::string& line, QString path, QString reason)
+    : std::runtime_error(line)
+    , _path(std::move(path))
+    , _reason(std::move(reason)) {}
+
+std::unique_ptr<Registry> openStoreAndBuildRegistry(const QString& databasesFolder) {
     if (!QDir().mkpath(databasesFolder)) {
-        errors << "Cannot create the databases folder " << databasesFolder.toStdString() << '\n';
-        return nullptr;
+        throw StartupFailure("Cannot create the databases folder " + databasesFolder.toStdString(),
+                             databasesFolder,
+                             QStringLiteral("No se pudo crear la carpeta de datos. Revisa sus permisos."));
     }
     const QString path = QDir(databasesFolder).filePath(QString::fromLatin1(minimarketDatabaseFileName));
+    std::unique_ptr<SqliteMinimarketDatabase> database;
     try {
-        return buildStandardRegistry(SqliteMinimarketDatabase::open(path));
+        database = SqliteMinimarketDatabase::open(path);
     } catch (const std::exception& error) {
-        errors << "Cannot open " << path.toStdString() << ": " << error.what() << '\n';
-        return nullptr;
+        throw StartupFailure("Cannot open " + path.toStdString() + ": " + error.what(), path,
+                             failureSentence(std::current_exception()));
     }
+    return buildStandardRegistry(std::move(database), databasesFolder);
+}
+
+int reportStartupFailure(const StartupFailure& failure, std::ostream& errors) {
+    errors << failure.what() << '\n';
+    theme::apply();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brenlo"),
+                    QStringLiteral("No se pudo abrir la base de datos de la tienda"), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("startupFailureBox"));
+    box.setInformativeText(failure.path() + QStringLiteral("\n\n") + failure.reason());
+    box.exec();
+    return 1;
 }

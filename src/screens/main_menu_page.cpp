@@ -12,6 +12,7 @@
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ void MainMenuPage::_navigateTo(const QString& title) {
     for (const Card& card : cards()) {
         if (card.title == title && card.screen != nullptr) {
             // Nothing waits for the opened screen: the menu has nothing to do when it closes.
-            navigator().push(card.screen(shell()));
+            runDetached(navigator().push(card.screen(shell())), notices());
         }
     }
     notices().show(QStringLiteral("Abriendo ") + title + QStringLiteral("..."));

@@ -1,7 +1,9 @@
 #include "screens/settings_page.h"
 
+#include "screens/settings/categories_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QFrame>
@@ -27,7 +29,7 @@ struct Entry {
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
         {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
-         "categoriesEntry", nullptr},
+         "categoriesEntry", &makeScreen<CategoriesPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry", nullptr},
     };
@@ -96,7 +98,7 @@ SettingsPage::SettingsPage(Shell shell, QWidget* parent)
         if (entry.page != nullptr) {
             connect(button, &QPushButton::clicked, this, [this, page = entry.page] {
                 // Nothing waits for the page: the menu has nothing to do when it closes.
-                navigator().push(page(this->shell()));
+                runDetached(navigator().push(page(this->shell())), notices());
             });
         }
         column->addWidget(button);

@@ -2,16 +2,19 @@
 
 #include "shell/icons.h"
 #include "shell/screen.h"
+#include "shell/signal_or_destruction.h"
 #include "shell/theme.h"
 
 #include <QAction>
-#include <QCoro/QCoroSignal>
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -70,8 +73,10 @@ QCoro::Task<QVariant> Navigator::push(Screen* screen) {
     _add(screen);
     _refreshTitleBar();
     emit currentChanged();
-    const QVariant result = co_await qCoro(screen, &Screen::closed);
-    co_return result;
+    // A screen destroyed without leaving the stack (with the window) ends the push with no result.
+    auto closing = signalOrDestruction(screen, &Screen::closed);
+    const std::optional<QVariant> result = co_await closing;
+    co_return result.value_or(QVariant());
 }
 
 void Navigator::replace(Screen* screen) {
@@ -93,11 +98,16 @@ void Navigator::close(Screen* screen, QVariant result) {
     screen->hide();
     if (Screen* top = current()) {
         _stack->setCurrentWidget(top);
+        _uncovered = top;
+        _sinceUncovered.start();
+        _swallowedPress = false;
+        // Installed only while a guard may be needed; installing it again moves it to the front.
+        qApp->installEventFilter(this);
     }
     _refreshTitleBar();
     emit currentChanged();
-    // Whoever awaits the push resumes on the next turn of the event loop, through a queued call to the
-    // screen; the deletion is posted after that call, so the screen is still there to deliver it.
+    // Whoever awaits the push resumes on the next turn of the event loop, before the deletion posted
+    // after it.
     emit screen->closed(result);
     screen->deleteLater();
 }
@@ -106,6 +116,49 @@ void Navigator::back() {
     if (canGoBack()) {
         close(current());
     }
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (_uncovered.isNull()) {
+        return false;
+    }
+    // The guard ends with the interval, or as soon as another screen comes to the top.
+    if (_sinceUncovered.elapsed() >= QApplication::doubleClickInterval() || current() != _uncovered) {
+        _uncovered.clear();
+        qApp->removeEventFilter(this);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (_isInWindow(watched)) {
+            _swallowedPress = _swallowedPress || event->type() == QEvent::MouseButtonPress;
+            return true;
+        }
+        return false;
+    case QEvent::ShortcutOverride:
+        // Accepted here, the key is no shortcut (Escape would go back), and its key press is swallowed.
+        if (_isInWindow(watched)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        // Only the release of a swallowed press: a press that got through must be let go.
+        return std::exchange(_swallowedPress, false) && _isInWindow(watched);
+    default:
+        return false;
+    }
+}
+
+bool Navigator::_isInWindow(QObject* receiver) const {
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    // The window holds the title bar and the uncovered screen. A dialog is a window of its own, opened
+    // on purpose, and is left alone.
+    return widget != nullptr && widget->window() == window();
 }
 
 Screen* Navigator::current() const {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -63,9 +64,25 @@ QString Notices::text() const {
     return _label->text();
 }
 
+void Notices::keepClear(QWidget* widget) {
+    _keptClear.append(widget);
+    // Placed again whenever the widget comes, goes or moves while a notice is on show.
+    widget->installEventFilter(this);
+}
+
 bool Notices::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _host && event->type() == QEvent::Resize && isShowing()) {
+    if (!isShowing()) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
         _place();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -73,5 +90,24 @@ bool Notices::eventFilter(QObject* watched, QEvent* event) {
 void Notices::_place() {
     const int width = qMin(_host->width() - 2 * margin, maximumWidth);
     const int height = _label->heightForWidth(width);
-    _label->setGeometry((_host->width() - width) / 2, _host->height() - margin - height, width, height);
+    QRect area((_host->width() - width) / 2, _host->height() - margin - height, width, height);
+    _keptClear.removeAll(nullptr);
+    // From the lowest kept-clear widget up: each one the notice would cover lifts it above that widget.
+    QList<QRect> kept;
+    for (const QPointer<QWidget>& widget : std::as_const(_keptClear)) {
+        if (widget->isVisible() && _host->isAncestorOf(widget)) {
+            kept.append(QRect(widget->mapTo(_host, QPoint(0, 0)), widget->size()));
+        }
+    }
+    std::sort(kept.begin(), kept.end(), [](const QRect& a, const QRect& b) { return a.top() > b.top(); });
+    for (const QRect& widget : std::as_const(kept)) {
+        if (area.intersects(widget)) {
+            area.moveBottom(widget.top() - margin);
+        }
+    }
+    // Never above the window's top: a window too small for both shows the notice over the action.
+    if (area.top() < margin) {
+        area.moveTop(margin);
+    }
+    _label->setGeometry(area);
 }

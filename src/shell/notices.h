@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -10,7 +12,7 @@ class QWidget;
 enum class NoticeKind { neutral, success, failure };
 
 // One transient message at the bottom of a window, shown for about four seconds. A new notice takes
-// the place of the one on show.
+// the place of the one on show. It floats above a screen's main action instead of covering it.
 class Notices : public QObject {
     Q_OBJECT
 
@@ -21,6 +23,10 @@ public:
     explicit Notices(QWidget* host);
 
     void show(const QString& text, NoticeKind kind = NoticeKind::neutral);
+
+    // A notice never covers the widget (a screen's main action, such as its charge or save button):
+    // while the widget is shown where a notice would stand, the notice stands above it.
+    void keepClear(QWidget* widget);
 
     bool isShowing() const;
     QString text() const;
@@ -33,6 +39,7 @@ private:
     void _place();
 
     QWidget* _host;
+    QList<QPointer<QWidget>> _keptClear;
     QLabel* _label;
     QTimer* _timer;
     NoticeKind _kind = NoticeKind::neutral;

@@ -165,11 +165,13 @@ QLabel[textStyle="label"] { font-size: 14px; font-weight: 500; }
 QLabel[textStyle="caption"] { font-size: 12px; color: %onSurfaceVariant; }
 QLabel[textStyle="error"] { font-size: 12px; color: %error; }
 
+QToolButton[autoRaise="true"] { border: none; border-radius: 18px; padding: 6px; background: transparent; }
+QToolButton[autoRaise="true"]:hover { background: %hover; }
+QToolButton[autoRaise="true"]:pressed { background: %pressed; }
+
 #titleBar { background: %surface; }
 #titleBar QLabel#titleLabel { font-size: 20px; font-weight: 800; color: %onSurface; }
-#titleBar QToolButton { border: none; border-radius: 20px; padding: 8px; background: transparent; }
-#titleBar QToolButton:hover { background: %hover; }
-#titleBar QToolButton:pressed { background: %pressed; }
+#titleBar QToolButton { border-radius: 20px; padding: 8px; }
 
 QLineEdit {
     font-size: 16px; padding: 12px 14px; border: 1px solid %outline; border-radius: 6px;
@@ -200,6 +202,17 @@ QPushButton[role="listItem"] {
 }
 QPushButton[role="listItem"]:hover { background: %hover; }
 QPushButton[role="listItem"]:pressed { background: %pressed; }
+QPushButton[role="chip"] {
+    min-height: 32px; padding: 0 14px; border: 1px solid %outline; border-radius: 8px; background: transparent;
+    color: %onSurfaceVariant; font-size: 14px; outline: none;
+}
+QPushButton[role="chip"]:hover { background: %hover; }
+QPushButton[role="chip"]:checked {
+    background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
+    padding-left: 8px;
+}
+/* Chips take the focus from the keyboard only; it shows on their own rounded border, not as a box. */
+QPushButton[role="chip"]:focus { border: 2px solid %primary; }
 QLabel[textStyle]:disabled { color: %disabledText; }
 
 QDialog QLabel[textStyle="title"] { font-size: 22px; font-weight: 400; }
@@ -270,8 +283,9 @@ void apply() {
     palette.setColor(QPalette::Text, c.onSurface);
     palette.setColor(QPalette::Button, c.surfaceContainer);
     palette.setColor(QPalette::ButtonText, c.primary);
-    palette.setColor(QPalette::Highlight, c.primaryContainer);
-    palette.setColor(QPalette::HighlightedText, c.onPrimaryContainer);
+    // What a drop-down or a menu highlights takes the tone of the selected segments and chips.
+    palette.setColor(QPalette::Highlight, c.secondaryContainer);
+    palette.setColor(QPalette::HighlightedText, c.onSecondaryContainer);
     palette.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
     palette.setColor(QPalette::ToolTipBase, c.inverseSurface);
     palette.setColor(QPalette::ToolTipText, c.inverseOnSurface);
@@ -291,7 +305,7 @@ void setTextStyle(QWidget* widget, TextStyle style) {
 }
 
 void setButtonRole(QWidget* button, ButtonRole role) {
-    const char* names[] = {"filled", "tonal", "outlined", "text", "listItem"};
+    const char* names[] = {"filled", "tonal", "outlined", "text", "listItem", "chip"};
     button->setProperty("role", QString::fromLatin1(names[static_cast<int>(role)]));
 }
 

@@ -54,8 +54,8 @@ void apply();
 enum class TextStyle { headline, title, body, bodyMuted, label, caption, error };
 void setTextStyle(QWidget* widget, TextStyle style);
 
-// Button variants of the style sheet.
-enum class ButtonRole { filled, tonal, outlined, text, listItem };
+// Button variants of the style sheet. A chip is a small checkable filter or choice.
+enum class ButtonRole { filled, tonal, outlined, text, listItem, chip };
 void setButtonRole(QWidget* button, ButtonRole role);
 
 } // namespace theme

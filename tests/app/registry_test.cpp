@@ -1,9 +1,18 @@
 #include "app/standard_registry.h"
+#include "controllers/author_controller.h"
+#include "controllers/category_controller.h"
+#include "controllers/editorial_controller.h"
+#include "controllers/inventory_controller.h"
+#include "controllers/sales_controller.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "services/offline_data_service.h"
+#include "services/sqlite_inventory_service.h"
 #include "shell/registry.h"
+#include "support/event_turns.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,7 +121,7 @@ TEST(StandardRegistry, ModelsAreMadeOnRequestAndStartTheirFirstLoad) {
     auto database = SqliteMinimarketDatabase::open(folder.filePath("brenlo_minimarket.db"));
     database->completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
     SqliteMinimarketDatabase* store = database.get();
-    auto registry = buildStandardRegistry(std::move(database));
+    auto registry = buildStandardRegistry(std::move(database), folder.path());
 
     EXPECT_EQ(&registry->get<SqliteMinimarketDatabase>(), store);
     EXPECT_FALSE(registry->isCreated<MinimarketProductController>());
@@ -126,6 +135,38 @@ TEST(StandardRegistry, ModelsAreMadeOnRequestAndStartTheirFirstLoad) {
     auto& sales = registry->get<MinimarketSalesController>();
     QTRY_VERIFY(!sales.isLoading());
     EXPECT_FALSE(sales.errorMessage().has_value());
+}
+
+// Which of the older catalogue store's entries exist, in registry order.
+template <typename... Entries> std::vector<bool> created(Registry& registry) {
+    return {registry.isCreated<Entries>()...};
+}
+
+TEST(StandardRegistry, TheOlderStoresEntriesAreMadeOnRequestFromTheDatabasesFolder) {
+    QTemporaryDir folder;
+    auto registry = buildStandardRegistry(
+        SqliteMinimarketDatabase::open(folder.filePath("brenlo_minimarket.db")), folder.path());
+    const auto olderEntries = [&registry] {
+        return created<InventoryService, SupabaseService, InventoryController, EditorialController,
+                       AuthorController, CategoryController, SalesController>(*registry);
+    };
+    EXPECT_EQ(olderEntries(), std::vector<bool>(7, false));
+
+    // The categories model needs the data service, and nothing else of the older store.
+    CategoryController& categories = registry->get<CategoryController>();
+    EXPECT_EQ(olderEntries(), (std::vector<bool>{false, true, false, false, false, true, false}));
+    EXPECT_NE(dynamic_cast<OfflineDataService*>(&registry->get<SupabaseService>()), nullptr);
+    runPendingTurns();
+    EXPECT_TRUE(QFile::exists(folder.filePath("brenlo_local_inventory.db")));
+    EXPECT_FALSE(categories.isDisposed());
+
+    EXPECT_NE(dynamic_cast<SqliteInventoryService*>(&registry->get<InventoryService>()), nullptr);
+    registry->get<InventoryController>();
+    registry->get<EditorialController>();
+    registry->get<AuthorController>();
+    registry->get<SalesController>();
+    EXPECT_EQ(olderEntries(), std::vector<bool>(7, true));
+    runPendingTurns();
 }
 
 } // namespace

@@ -55,7 +55,8 @@ TEST(MainMenuPage, ThreeColumnsAboveSixHundredPixelsTwoAtSixHundredAndBelow) {
         int windowWidth;
         int columns;
     };
-    const Case cases[] = {{601, 3}, {600, 2}, {1000, 3}, {400, 2}};
+    // 460 is the narrowest window there is.
+    const Case cases[] = {{601, 3}, {600, 2}, {1000, 3}, {460, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windowWidth);
         ShellFixture shell(ShellFixture::Store::onboarded, QSize(c.windowWidth, 700));

@@ -43,4 +43,29 @@ TEST(Dialogs, AcceptedDialogAnswersAndAnyOtherEndingAnswersNothing) {
     }
 }
 
+// Keeps what the dialog answered, and whether its screen was gone by the time the task resumed.
+QCoro::Task<> askNotingTheScreen(NumberDialog* dialog, std::optional<std::optional<int>>* result,
+                                 bool* screenGoneWhenResumed) {
+    const QPointer<QWidget> screen(dialog->parentWidget());
+    *result = co_await showDialog(dialog);
+    *screenGoneWhenResumed = screen.isNull();
+}
+
+TEST(Dialogs, ADialogDestroyedWithItsScreenAnswersNothingOnceTheScreenIsGone) {
+    auto* screen = new QWidget();
+    screen->show();
+    QPointer<NumberDialog> dialog = new NumberDialog(screen);
+    std::optional<std::optional<int>> result;
+    bool screenGoneWhenResumed = false;
+    askNotingTheScreen(dialog, &result, &screenGoneWhenResumed);
+    ASSERT_TRUE(dialog->isVisible());
+
+    delete screen;
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_FALSE(result.has_value());
+    QTRY_VERIFY(result.has_value());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_TRUE(screenGoneWhenResumed);
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "support/double_click_interval.h"
 #include "support/shell_fixture.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,6 +115,29 @@ TEST(Navigator, ReplaceEndsTheReplacedScreensPushAndKeepsTheDepth) {
     QTRY_VERIFY(replaced.isNull());
 }
 
+// Keeps what a push ended with, and whether its screen was gone by the time the push resumed.
+QCoro::Task<> awaitPushNotingTheScreen(Navigator* navigator, Screen* screen, std::optional<QVariant>* result,
+                                       bool* goneWhenResumed) {
+    const QPointer<Screen> pushed(screen);
+    *result = co_await navigator->push(screen);
+    *goneWhenResumed = pushed.isNull();
+}
+
+TEST(Navigator, AScreenDestroyedOnTheStackEndsItsPushWithNoResultOnceItIsGone) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Abierta"));
+    std::optional<QVariant> result;
+    bool goneWhenResumed = false;
+    awaitPushNotingTheScreen(&shell.navigator(), screen, &result, &goneWhenResumed);
+
+    // The window goes with the screen still on its stack, as at the end of a run.
+    shell.window.reset();
+    EXPECT_FALSE(result.has_value());
+    QTRY_VERIFY(result.has_value());
+    EXPECT_FALSE(result->isValid());
+    EXPECT_TRUE(goneWhenResumed);
+}
+
 TEST(Navigator, FirstFrameHookRunsOnceAfterTheFirstFrameEvenUnderAnOpaqueList) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Lista"));
@@ -123,6 +148,66 @@ TEST(Navigator, FirstFrameHookRunsOnceAfterTheFirstFrameEvenUnderAnOpaqueList) {
     shell.window->resize(900, 650);
     QTest::qWait(50);
     EXPECT_EQ(screen->firstFrames, 1);
+}
+
+// A screen with one button in its top left corner, which counts its clicks or closes the screen.
+class ButtonScreen : public Screen {
+public:
+    ButtonScreen(Shell shell, const QString& title, bool closes)
+        : Screen(shell) {
+        setTitle(title);
+        button = new QPushButton(title, this);
+        button->setGeometry(10, 10, 200, 60);
+        connect(button, &QPushButton::clicked, this, [this, closes] {
+            ++clicks;
+            if (closes) {
+                navigator().close(this);
+            }
+        });
+    }
+    QPushButton* button;
+    int clicks = 0;
+};
+
+TEST(Navigator, InputRightAfterAScreenClosedDoesNotReachTheScreenItUncovered) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    const DoubleClickInterval interval(300);
+    auto* lower = new ButtonScreen(shell.window->shell(), QStringLiteral("Abajo"), false);
+    auto* upper = new ButtonScreen(shell.window->shell(), QStringLiteral("Arriba"), true);
+    shell.navigator().push(lower);
+    shell.navigator().push(upper);
+
+    // The double click on the button that closes its screen: the second click finds the lower button.
+    QTest::mouseClick(upper->button, Qt::LeftButton);
+    ASSERT_EQ(shell.current(), lower);
+    QTest::mouseClick(lower->button, Qt::LeftButton);
+    QTest::mouseDClick(lower->button, Qt::LeftButton);
+    QTest::keyClick(lower->button, Qt::Key_Space);
+    QTest::keyClick(shell.window.get(), Qt::Key_Escape);
+    QTest::mouseClick(shell.find<QToolButton>("backButton"), Qt::LeftButton);
+    EXPECT_EQ(lower->clicks, 0);
+    EXPECT_EQ(shell.current(), lower);
+    EXPECT_FALSE(lower->button->isDown());
+
+    // Past the interval the screen answers again.
+    QTest::qWait(350);
+    QTest::mouseClick(lower->button, Qt::LeftButton);
+    EXPECT_EQ(lower->clicks, 1);
+    QTest::keyClick(shell.window.get(), Qt::Key_Escape);
+    EXPECT_NE(shell.current(), lower);
+}
+
+TEST(Navigator, AScreenOpenedRightAfterAnotherClosedAnswersAtOnce) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    const DoubleClickInterval interval(300);
+    auto* closing = new ButtonScreen(shell.window->shell(), QStringLiteral("Cierra"), true);
+    shell.navigator().push(closing);
+    QTest::mouseClick(closing->button, Qt::LeftButton);
+
+    auto* opened = new ButtonScreen(shell.window->shell(), QStringLiteral("Nueva"), false);
+    shell.navigator().push(opened);
+    QTest::mouseClick(opened->button, Qt::LeftButton);
+    EXPECT_EQ(opened->clicks, 1);
 }
 
 } // namespace

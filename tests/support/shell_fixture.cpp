@@ -4,18 +4,15 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/navigator.h"
+#include "shell/signal_or_destruction.h"
 
 #include <QApplication>
 #include <QTest>
-#include <sstream>
 #include <stdexcept>
 
 ShellFixture::ShellFixture(Store store, QSize windowSize) {
-    std::ostringstream errors;
-    registry = openStoreAndBuildRegistry(folder.path(), errors);
-    if (!registry) {
-        throw std::runtime_error("Cannot open the test store: " + errors.str());
-    }
+    // A store that cannot be opened throws StartupFailure, which names the file and the reason.
+    registry = openStoreAndBuildRegistry(folder.path());
     if (store == Store::onboarded) {
         this->store().completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
     }
@@ -28,9 +25,11 @@ ShellFixture::ShellFixture(Store store, QSize windowSize) {
     }
 }
 
-// The window goes before the registry whose models its screens use.
+// The window goes before the registry whose models its screens use, and so do the tasks that waited on
+// its screens and dialogs.
 ShellFixture::~ShellFixture() {
     window.reset();
+    finishWaitingTasks();
 }
 
 SqliteMinimarketDatabase& ShellFixture::store() const {

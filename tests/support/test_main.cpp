@@ -1,3 +1,5 @@
+#include "shell/signal_or_destruction.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -9,6 +11,12 @@ int main(int argc, char** argv) {
     setenv("TZ", "America/Santiago", 1);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // Tests click faster than any hand. The navigator would take a click right after a screen closed for
+    // the second click of a double click and drop it; the tests of that guard set the interval back.
+    QApplication::setDoubleClickInterval(0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What the tests left waiting on their widgets ends here, so that no coroutine frame outlives the run.
+    finishWaitingTasks();
+    return status;
 }

@@ -4,8 +4,52 @@
 
 #include <array>
 
+namespace {
+
+constexpr const char* amountOutOfRange = "Amount is out of range";
+constexpr const char* quantityOutOfRange = "Quantity is out of range";
+
+std::int64_t checkedSum(std::int64_t a, std::int64_t b, const char* outOfRange) {
+    std::int64_t result = 0;
+    if (__builtin_add_overflow(a, b, &result)) {
+        throw InvalidArgument(outOfRange);
+    }
+    return result;
+}
+
+std::int64_t checkedDifference(std::int64_t a, std::int64_t b, const char* outOfRange) {
+    std::int64_t result = 0;
+    if (__builtin_sub_overflow(a, b, &result)) {
+        throw InvalidArgument(outOfRange);
+    }
+    return result;
+}
+
+std::int64_t checkedProduct(std::int64_t a, std::int64_t b, const char* outOfRange) {
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) {
+        throw InvalidArgument(outOfRange);
+    }
+    return result;
+}
+
+} // namespace
+
+std::int64_t addPesos(std::int64_t a, std::int64_t b) {
+    return checkedSum(a, b, amountOutOfRange);
+}
+std::int64_t subtractPesos(std::int64_t a, std::int64_t b) {
+    return checkedDifference(a, b, amountOutOfRange);
+}
+std::int64_t addQuantities(std::int64_t a, std::int64_t b) {
+    return checkedSum(a, b, quantityOutOfRange);
+}
+std::int64_t subtractQuantities(std::int64_t a, std::int64_t b) {
+    return checkedDifference(a, b, quantityOutOfRange);
+}
+
 Money Money::operator-(Money other) const {
-    const std::int64_t difference = pesos - other.pesos;
+    const std::int64_t difference = subtractPesos(pesos, other.pesos);
     if (difference < 0) {
         throw InvalidArgument("Money cannot be negative");
     }
@@ -87,10 +131,11 @@ std::int64_t calculateLineSubtotalPesos(ProductType type, std::int64_t quantity,
     if (quantity <= 0) {
         throw InvalidArgument("Quantity must be positive");
     }
+    const std::int64_t product = checkedProduct(quantity, unitPricePesos, amountOutOfRange);
     if (type == ProductType::weighed) {
-        return (quantity * unitPricePesos + 500) / 1000;
+        return addPesos(product, 500) / 1000;
     }
-    return quantity * unitPricePesos;
+    return product;
 }
 
 std::int64_t cashRoundedTotal(std::int64_t totalPesos) {
@@ -101,7 +146,7 @@ std::int64_t cashRoundedTotal(std::int64_t totalPesos) {
     if (lastDigit <= 5) {
         return totalPesos - lastDigit;
     }
-    return totalPesos - lastDigit + 10;
+    return addPesos(totalPesos - lastDigit, 10);
 }
 
 QString IdGenerator::newUuid() {

@@ -13,7 +13,7 @@
 struct Money {
     std::int64_t pesos = 0;
 
-    // The difference of two amounts; a negative difference is refused.
+    // The difference of two amounts; a negative difference, or one beyond the 64-bit range, is refused.
     Money operator-(Money other) const;
 };
 
@@ -83,11 +83,21 @@ template <> CancellationStockMode enumFromStoredName<CancellationStockMode>(std:
 template <> SaleLineKind enumFromStoredName<SaleLineKind>(std::string_view name);
 template <> StockMovementReason enumFromStoredName<StockMovementReason>(std::string_view name);
 
+// Sums and differences of pesos and of normalised quantities never wrap around: a result beyond the
+// 64-bit range throws InvalidArgument, "Amount is out of range" for pesos and "Quantity is out of range"
+// for quantities.
+std::int64_t addPesos(std::int64_t a, std::int64_t b);
+std::int64_t subtractPesos(std::int64_t a, std::int64_t b);
+std::int64_t addQuantities(std::int64_t a, std::int64_t b);
+std::int64_t subtractQuantities(std::int64_t a, std::int64_t b);
+
 // The amount of one line: quantity times price for a standard product; for a weighed product the
-// quantity is in grams and the price per kilogram, rounded to the nearest peso with halves up.
+// quantity is in grams and the price per kilogram, rounded to the nearest peso with halves up. A
+// subtotal beyond the 64-bit range throws InvalidArgument ("Amount is out of range").
 std::int64_t calculateLineSubtotalPesos(ProductType type, std::int64_t quantity, std::int64_t unitPricePesos);
 
-// Chilean cash rounding to 10 pesos: a last digit of 1 to 5 rounds down, 6 to 9 rounds up.
+// Chilean cash rounding to 10 pesos: a last digit of 1 to 5 rounds down, 6 to 9 rounds up. Rounding up
+// past the 64-bit range throws InvalidArgument ("Amount is out of range").
 std::int64_t cashRoundedTotal(std::int64_t totalPesos);
 
 // Draws version-4 UUID texts from a cryptographically secure source. Every generator of the program

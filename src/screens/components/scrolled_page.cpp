@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVBoxLayout>
 
-void fillWithScrolledPage(QWidget* screen, QWidget* page, const QString& scrollName) {
+QScrollArea* fillWithScrolledPage(QWidget* screen, QWidget* page, const QString& scrollName) {
     auto* scroll = new QScrollArea();
     scroll->setObjectName(scrollName);
     scroll->setWidgetResizable(true);
@@ -15,4 +15,5 @@ void fillWithScrolledPage(QWidget* screen, QWidget* page, const QString& scrollN
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    return scroll;
 }

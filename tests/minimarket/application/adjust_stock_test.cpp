@@ -3,6 +3,7 @@
 #include "support/temp_store.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -93,6 +94,17 @@ TEST_F(AdjustStockTest, RefusalsAndTheirOrder) {
     }
     EXPECT_EQ(rowCount(db, "stock_movements"), 0);
     EXPECT_EQ(storedStock(db, archived.id()), 5);
+}
+
+TEST_F(AdjustStockTest, AStockBeyond64BitsIsRefusedAndNothingChanges) {
+    const Product rice = seedProduct(db, ProductSeed("Arroz").stock(5));
+    EXPECT_EQ(failureOf({.productId = rice.id(),
+                         .delta = std::numeric_limits<std::int64_t>::max(),
+                         .reason = StockMovementReason::replenishment,
+                         .note = ""}),
+              "Invalid argument(s): Quantity is out of range");
+    EXPECT_EQ(storedStock(db, rice.id()), 5);
+    EXPECT_EQ(rowCount(db, "stock_movements"), 0);
 }
 
 TEST_F(AdjustStockTest, InvalidStockAdjustmentCarriesItsMessage) {

@@ -118,6 +118,20 @@ TEST_F(FinalizeSaleTest, OnlyCustomLinesTouchNoProduct) {
     EXPECT_EQ(db.sales()->getById(sale.id())->lines()[0].label(), "Recarga");
 }
 
+TEST_F(FinalizeSaleTest, ATotalBeyond64BitsIsRefusedAndNothingIsSold) {
+    const Product rice = seedProduct(db, ProductSeed("Arroz").price(1000).stock(10));
+    const std::int64_t half = 5'000'000'000'000'000'000;
+    try {
+        finalizeSale.call(cardSale({lineOf(rice, 1)}, {{.label = "Uno", .amountPesos = half},
+                                                       {.label = "Dos", .amountPesos = half}}));
+        ADD_FAILURE() << "the sale was stored";
+    } catch (const InvalidArgument& error) {
+        EXPECT_STREQ(error.what(), "Amount is out of range");
+    }
+    EXPECT_EQ(storedStock(db, rice.id()), 10);
+    expectNothingSold();
+}
+
 TEST_F(FinalizeSaleTest, LinesArePricedFromTheStoreNotTheCart) {
     struct Case {
         ProductType type;

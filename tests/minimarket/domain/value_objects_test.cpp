@@ -5,8 +5,13 @@
 #include <QSet>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 namespace {
+
+constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
 
 template <typename Function> std::string messageOf(Function&& function) {
     try {
@@ -59,6 +64,62 @@ TEST(MoneyArithmetic, SubtractionRefusesNegativeResult) {
     EXPECT_EQ((Money{1000} - Money{400}).pesos, 600);
     EXPECT_EQ((Money{400} - Money{400}).pesos, 0);
     EXPECT_EQ(messageOf([] { (void)(Money{400} - Money{401}); }), "Money cannot be negative");
+    EXPECT_EQ(messageOf([] { (void)(Money{max64} - Money{-1}); }), "Amount is out of range");
+}
+
+// Sums and differences land exactly on the ends of the 64-bit range, and one step beyond is refused
+// rather than wrapped around.
+TEST(CheckedArithmetic, SumsAndDifferencesBeyond64BitsAreRefused) {
+    struct Case {
+        const char* name;
+        std::int64_t (*operation)(std::int64_t, std::int64_t);
+        std::int64_t a;
+        std::int64_t b;
+        std::optional<std::int64_t> result;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"addPesos", addPesos, 1990, 10, 2000, nullptr},
+        {"addPesos", addPesos, max64 - 1, 1, max64, nullptr},
+        {"addPesos", addPesos, max64, 1, std::nullopt, "Amount is out of range"},
+        {"addPesos", addPesos, 5'000'000'000'000'000'000, 5'000'000'000'000'000'000, std::nullopt,
+         "Amount is out of range"},
+        {"addPesos", addPesos, min64, -1, std::nullopt, "Amount is out of range"},
+        {"subtractPesos", subtractPesos, 1230, 1235, -5, nullptr},
+        {"subtractPesos", subtractPesos, min64 + 1, 1, min64, nullptr},
+        {"subtractPesos", subtractPesos, min64, 1, std::nullopt, "Amount is out of range"},
+        {"subtractPesos", subtractPesos, 0, min64, std::nullopt, "Amount is out of range"},
+        {"addQuantities", addQuantities, 3, -5, -2, nullptr},
+        {"addQuantities", addQuantities, max64, 1, std::nullopt, "Quantity is out of range"},
+        {"subtractQuantities", subtractQuantities, 5, 6, -1, nullptr},
+        {"subtractQuantities", subtractQuantities, min64, 1, std::nullopt, "Quantity is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << "(" << c.a << ", " << c.b << ")");
+        if (c.result) {
+            EXPECT_EQ(c.operation(c.a, c.b), *c.result);
+        } else {
+            EXPECT_EQ(messageOf([&] { c.operation(c.a, c.b); }), c.refusal);
+        }
+    }
+}
+
+TEST(CheckedArithmetic, SubtotalsAndCashRoundingBeyond64BitsAreRefused) {
+    // A 13-digit bar code taken as kilograms: 7 802 800 123 456 000 g at 1 990 per kilogram.
+    EXPECT_EQ(
+        messageOf([] { calculateLineSubtotalPesos(ProductType::weighed, 7'802'800'123'456'000, 1990); }),
+        "Amount is out of range");
+    EXPECT_EQ(messageOf([] { calculateLineSubtotalPesos(ProductType::standard, 2, max64 / 2 + 1); }),
+              "Amount is out of range");
+    // The product fits, but the half peso added for the rounding does not.
+    EXPECT_EQ(messageOf([] { calculateLineSubtotalPesos(ProductType::weighed, 1, max64); }),
+              "Amount is out of range");
+    EXPECT_EQ(calculateLineSubtotalPesos(ProductType::standard, 1, max64), max64);
+    EXPECT_EQ(calculateLineSubtotalPesos(ProductType::weighed, 1'000'000, 999'999'999), 999'999'999'000);
+
+    // 9 223 372 036 854 775 807 ends in 7 and would round up past the range; ...805 rounds down.
+    EXPECT_EQ(messageOf([] { cashRoundedTotal(max64); }), "Amount is out of range");
+    EXPECT_EQ(cashRoundedTotal(max64 - 2), max64 - 7);
 }
 
 TEST(ProductCodeValue, TrimsAndComparesCaseSensitively) {

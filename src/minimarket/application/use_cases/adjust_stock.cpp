@@ -19,12 +19,13 @@ StockMovement AdjustStock::call(const AdjustStockInput& input) {
             throw ProductNotFoundForAdjustmentException();
         }
         if (!product->stockTracking()) {
-            throw InvalidStockAdjustmentException(InvalidStockAdjustmentException::untrackedProduct);
+            throw InvalidStockAdjustmentException(InvalidStockAdjustmentException::untrackedProduct,
+                                                  *product);
         }
         // A stock already below zero can only be raised to 0 or above in one step.
-        const std::int64_t newStock = product->stockOnHand().value_or(0) + input.delta;
+        const std::int64_t newStock = addQuantities(product->stockOnHand().value_or(0), input.delta);
         if (newStock < 0) {
-            throw AdjustmentWouldMakeStockNegativeException();
+            throw AdjustmentWouldMakeStockNegativeException(*product);
         }
         tx.products.updateStock(product->id(), newStock);
         QString id = _idGenerator.newUuid();

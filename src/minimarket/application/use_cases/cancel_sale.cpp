@@ -35,7 +35,7 @@ Sale CancelSale::call(const CancelSaleInput& input) {
             }
             const std::int64_t quantity = line.quantityNormalized().value_or(0);
             // Added on top of the present stock, so changes made since the sale are kept.
-            const std::int64_t newStock = product->stockOnHand().value_or(0) + quantity;
+            const std::int64_t newStock = addQuantities(product->stockOnHand().value_or(0), quantity);
             tx.products.updateStock(product->id(), newStock);
             tx.stockMovements.insert(StockMovement({
                 .id = _idGenerator.newUuid(),

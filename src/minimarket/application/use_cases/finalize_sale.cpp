@@ -30,9 +30,10 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             lines.push_back(pricedProductLine(_idGenerator.newUuid(), *product, lineInput.quantity));
 
             if (product->stockTracking()) {
-                const std::int64_t newStock = product->stockOnHand().value_or(0) - lineInput.quantity;
+                const std::int64_t newStock =
+                    subtractQuantities(product->stockOnHand().value_or(0), lineInput.quantity);
                 if (newStock < 0) {
-                    throw InsufficientStockException();
+                    throw InsufficientStockException(*product);
                 }
                 tx.products.updateStock(product->id(), newStock);
                 movements.emplace_back(StockMovementFields{
@@ -56,7 +57,7 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
 
         std::int64_t grossTotal = 0;
         for (const SaleLine& line : lines) {
-            grossTotal += line.subtotalPesos();
+            grossTotal = addPesos(grossTotal, line.subtotalPesos());
         }
         std::optional<std::int64_t> cashTotal;
         std::int64_t roundingDelta = 0;
@@ -65,7 +66,7 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             if (input.cashReceivedPesos && *input.cashReceivedPesos < *cashTotal) {
                 throw InsufficientCashReceivedException();
             }
-            roundingDelta = *cashTotal - grossTotal;
+            roundingDelta = subtractPesos(*cashTotal, grossTotal);
         } else if (input.cashReceivedPesos) {
             throw InvalidPaymentException();
         }

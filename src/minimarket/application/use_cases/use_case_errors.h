@@ -1,11 +1,29 @@
 #pragma once
 
+#include "minimarket/domain/entities.h"
 #include "minimarket/domain/errors.h"
 
 #include <QString>
+#include <optional>
 #include <string>
+#include <utility>
 
 // The typed failures of the use cases. Most carry no text of their own and are known by their class name.
+// Those about one product also carry the product as the use case read it, for the screens to name it.
+
+// A typed failure about one product, which it carries as the use case read it.
+class ProductError : public TypedError {
+public:
+    const Product& product() const { return _product; }
+
+protected:
+    ProductError(std::string name, Product product)
+        : TypedError(std::move(name))
+        , _product(std::move(product)) {}
+
+private:
+    Product _product;
+};
 
 class EmptySaleException : public TypedError {
 public:
@@ -25,10 +43,11 @@ public:
         : TypedError("ProductNotFoundException") {}
 };
 
-class InsufficientStockException : public TypedError {
+// The product, as read inside the sale, has less stock than its line asks for.
+class InsufficientStockException : public ProductError {
 public:
-    InsufficientStockException()
-        : TypedError("InsufficientStockException") {}
+    explicit InsufficientStockException(Product product)
+        : ProductError("InsufficientStockException", std::move(product)) {}
 };
 
 class InsufficientCashReceivedException : public TypedError {
@@ -75,8 +94,15 @@ public:
         "Manual adjustments cannot use sale or cancellation reasons";
     static constexpr const char* untrackedProduct = "Product does not track stock";
 
-    explicit InvalidStockAdjustmentException(const std::string& message)
-        : TypedError(message) {}
+    explicit InvalidStockAdjustmentException(const std::string& message,
+                                             std::optional<Product> product = std::nullopt)
+        : TypedError(message)
+        , _product(std::move(product)) {}
+    // The product, when the adjustment was refused because of what it is.
+    const std::optional<Product>& product() const { return _product; }
+
+private:
+    std::optional<Product> _product;
 };
 
 class ProductNotFoundForAdjustmentException : public TypedError {
@@ -85,8 +111,9 @@ public:
         : TypedError("ProductNotFoundForAdjustmentException") {}
 };
 
-class AdjustmentWouldMakeStockNegativeException : public TypedError {
+// The change would take the product's stock, as read inside the adjustment, below zero.
+class AdjustmentWouldMakeStockNegativeException : public ProductError {
 public:
-    AdjustmentWouldMakeStockNegativeException()
-        : TypedError("AdjustmentWouldMakeStockNegativeException") {}
+    explicit AdjustmentWouldMakeStockNegativeException(Product product)
+        : ProductError("AdjustmentWouldMakeStockNegativeException", std::move(product)) {}
 };

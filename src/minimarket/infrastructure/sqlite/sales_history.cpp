@@ -1,5 +1,6 @@
 #include "minimarket/infrastructure/sqlite/sales_history.h"
 
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 
 #include <QMetaObject>
@@ -20,8 +21,6 @@ constexpr char journalModeSql[] = "PRAGMA journal_mode";
 // A read is begun again when the file changed while it ran; a file that keeps changing that often is
 // not going to settle.
 constexpr int readsBeforeGivingUp = 3;
-// A reader of the log waits only while another connection recovers it or copies it into the file.
-constexpr int readerBusyTimeoutMs = 5000;
 // Where a sale's scattered lines are when the kept list lost them: nowhere, so that they are searched for.
 const std::vector<std::int64_t> noRows;
 
@@ -39,7 +38,10 @@ void releaseFreedMemory() {
 class SalesReader {
 public:
     SalesReader(const char* path, std::uint32_t readNumber)
-        : _connection(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, readerBusyTimeoutMs)
+        // It waits, as the store does, only while another connection recovers the log or copies it
+        // into the file.
+        : _connection(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                      SqliteMinimarketDatabase::busyTimeoutMs)
         , _readNumber(readNumber) {
         _connection.exec("BEGIN");
         _connection.exec("PRAGMA schema_version");

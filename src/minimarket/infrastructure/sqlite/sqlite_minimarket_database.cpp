@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <array>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -40,14 +41,19 @@ void makeCommitsDurable(SQLite::Database& connection) {
     }
 }
 
+// The stored schema version; one newer than this program knows is refused before anything is written.
 int storedVersion(SQLite::Database& connection) {
-    return connection.execAndGet("PRAGMA user_version").getInt();
+    const int version = connection.execAndGet("PRAGMA user_version").getInt();
+    if (version > SqliteMinimarketDatabase::schemaVersion) {
+        throw NewerSchemaError(version, SqliteMinimarketDatabase::schemaVersion);
+    }
+    return version;
 }
 
 // Creates or upgrades the schema inside one exclusive transaction that ends by recording the new
 // version, so that a failure leaves the file as it was.
 void bringSchemaUpToDate(SQLite::Database& connection) {
-    if (storedVersion(connection) >= SqliteMinimarketDatabase::schemaVersion) {
+    if (storedVersion(connection) == SqliteMinimarketDatabase::schemaVersion) {
         return;
     }
     SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::EXCLUSIVE);
@@ -60,16 +66,40 @@ void bringSchemaUpToDate(SQLite::Database& connection) {
     transaction.commit();
 }
 
+// A file or a folder that cannot be written is found here, before any screen, instead of at the first
+// sale. Rewriting the version inside a transaction that is rolled back needs what every write needs
+// (a writable file, and a journal or log beside it) and leaves the file as it was.
+void checkWritable(SQLite::Database& connection) {
+    // Never committed: rolled back when it goes out of scope.
+    const SQLite::Transaction probe(connection, SQLite::TransactionBehavior::IMMEDIATE);
+    connection.exec("PRAGMA user_version = " + std::to_string(SqliteMinimarketDatabase::schemaVersion));
+}
+
 } // namespace
+
+NewerSchemaError::NewerSchemaError(int storedVersion, int knownVersion)
+    : std::runtime_error("Store schema version " + std::to_string(storedVersion) +
+                         " is newer than this program knows (" + std::to_string(knownVersion) + ")")
+    , _storedVersion(storedVersion)
+    , _knownVersion(knownVersion) {}
 
 std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const QString& path) {
     // The connection is used from the GUI thread only, so SQLite's own per-call locking is not needed.
     auto connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
                                                          SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                              SQLite::OPEN_NOMUTEX);
+    // A file that SQLite could open for reading only is refused before it is read: reading a file in
+    // write-ahead-log mode leaves the log and its index beside it, which a read-only connection cannot
+    // take away again.
+    if (sqlite3_db_readonly(connection->getHandle(), "main") == 1) {
+        throw SQLite::Exception(sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY);
+    }
+    connection->setBusyTimeout(busyTimeoutMs);
     connection->exec("PRAGMA foreign_keys = ON");
-    makeCommitsDurable(*connection);
     bringSchemaUpToDate(*connection);
+    // After the version check: a file this program refuses is left as it was, in its own journal mode.
+    makeCommitsDurable(*connection);
+    checkWritable(*connection);
     return std::unique_ptr<SqliteMinimarketDatabase>(new SqliteMinimarketDatabase(std::move(connection)));
 }
 

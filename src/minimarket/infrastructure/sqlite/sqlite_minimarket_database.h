@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace SQLite {
 class Database;
@@ -12,15 +13,33 @@ class Database;
 class StatementCache;
 class SalesHistory;
 
+// A store file written by a newer program: its schema is unknown here, so nothing is written into it.
+class NewerSchemaError : public std::runtime_error {
+public:
+    NewerSchemaError(int storedVersion, int knownVersion);
+
+    int storedVersion() const { return _storedVersion; }
+    int knownVersion() const { return _knownVersion; }
+
+private:
+    int _storedVersion;
+    int _knownVersion;
+};
+
 // The minimarket store, brenlo_minimarket.db: one connection for the run, foreign keys on, the schema
 // version in PRAGMA user_version, every commit on disk when it returns (a write-ahead log synced at each
 // commit). Every SQLite failure reaches the caller as SQLite::Exception.
 class SqliteMinimarketDatabase {
 public:
     static constexpr int schemaVersion = 1;
+    // How long a statement waits for another program (a backup tool, the sqlite3 shell) to let go of
+    // the file before it fails with "database is locked".
+    static constexpr int busyTimeoutMs = 5000;
 
     // Opens or creates the file and brings its schema to the current version inside one exclusive
-    // transaction. A file that is not a database, or cannot be opened, throws SQLite's error.
+    // transaction. A file that is not a database, or cannot be opened, throws SQLite's error; so does a
+    // file or folder that cannot be written, found here rather than at the first sale. A schema newer
+    // than schemaVersion throws NewerSchemaError before anything is written.
     static std::unique_ptr<SqliteMinimarketDatabase> open(const QString& path);
 
     // Creates or upgrades the schema between two versions; version 1 is the only one.

@@ -1,7 +1,7 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "minimarket/presentation/controllers/failure_text.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 
 MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabase& database, QObject* parent)
     : QObject(parent)
@@ -13,23 +13,26 @@ MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabas
 MinimarketProductController::~MinimarketProductController() = default;
 
 QCoro::Task<> MinimarketProductController::load() {
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-    // Three separate reads: a failure stops there, and the lists read before it keep their new contents.
-    _errorMessage = failureText([&] {
-        _products = _database.products()->listActive();
-        _replenishmentCandidates = _listReplenishmentCandidates.call();
-        _categories = _database.categories()->listAll();
-    });
-    _isLoading = false;
+    {
+        const RaisedFlag loading(*this, _isLoading);
+        _lastFailure.clear();
+        _loadFailed = false;
+        emit changed();
+        // Three separate reads: a failure stops there, and the lists read before it keep their new
+        // contents.
+        _loadFailed = _lastFailure.capture([&] {
+            _products = _database.products()->listActive();
+            _replenishmentCandidates = _listReplenishmentCandidates.call();
+            _categories = _database.categories()->listAll();
+        });
+    }
     emit changed();
     co_return;
 }
 
 QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) {
-    _errorMessage = failureText([&] { _createProduct.call(input); });
-    if (_errorMessage) {
+    _loadFailed = false;
+    if (_lastFailure.capture([&] { _createProduct.call(input); })) {
         emit changed();
         co_return false;
     }
@@ -38,7 +41,8 @@ QCoro::Task<bool> MinimarketProductController::create(CreateProductInput input) 
 }
 
 QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentRequest request) {
-    _errorMessage = failureText([&] {
+    _loadFailed = false;
+    const bool refused = _lastFailure.capture([&] {
         _adjustStock.call({
             .productId = request.product.id(),
             .delta = request.delta,
@@ -46,7 +50,7 @@ QCoro::Task<bool> MinimarketProductController::adjustStock(StockAdjustmentReques
             .note = request.note,
         });
     });
-    if (_errorMessage) {
+    if (refused) {
         emit changed();
         co_return false;
     }

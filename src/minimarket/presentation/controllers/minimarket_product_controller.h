@@ -5,6 +5,7 @@
 #include "minimarket/application/use_cases/list_replenishment_candidates.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/value_objects.h"
+#include "minimarket/presentation/controllers/last_failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -39,7 +40,12 @@ public:
     const std::vector<Category>& categories() const { return _categories; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failed load, create or adjustment.
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const std::optional<QString>& errorMessage() const { return _lastFailure.text(); }
+    // That failure itself, for the screens to put into words; null while errorMessage is absent.
+    std::exception_ptr failure() const { return _lastFailure.error(); }
+    // Whether errorMessage tells of a failed load, so that the lists may be out of date, rather than of
+    // a refused create or adjustment.
+    bool loadFailed() const { return _loadFailed; }
 
     // Reloads the three lists; never fails (a failure ends in errorMessage).
     QCoro::Task<> load();
@@ -60,5 +66,6 @@ private:
     std::vector<Product> _replenishmentCandidates;
     std::vector<Category> _categories;
     bool _isLoading = false;
-    std::optional<QString> _errorMessage;
+    bool _loadFailed = false;
+    LastFailure _lastFailure;
 };

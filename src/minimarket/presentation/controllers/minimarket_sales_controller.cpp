@@ -3,27 +3,12 @@
 #include "minimarket/application/use_cases/use_case_errors.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "minimarket/presentation/controllers/failure_text.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
 
 #include <QPointer>
 #include <algorithm>
 
 namespace {
-
-// Holds a flag raised for as long as the coroutine frame that owns it lives.
-class FlagRaised {
-public:
-    explicit FlagRaised(bool& flag)
-        : _flag(flag) {
-        _flag = true;
-    }
-    ~FlagRaised() { _flag = false; }
-    FlagRaised(const FlagRaised&) = delete;
-    FlagRaised& operator=(const FlagRaised&) = delete;
-
-private:
-    bool& _flag;
-};
 
 // Lines are known by their address: two lines may read the same.
 template <typename Line> void eraseLine(std::vector<std::shared_ptr<Line>>& lines, const Line& line) {
@@ -51,48 +36,63 @@ bool MinimarketSalesController::hasLines() const {
 std::int64_t MinimarketSalesController::grossTotalPesos() const {
     std::int64_t total = 0;
     for (const auto& line : _productLines) {
-        total += line->subtotalPesos();
+        total = addPesos(total, line->subtotalPesos());
     }
     for (const auto& line : _customLines) {
-        total += line->amountPesos();
+        total = addPesos(total, line->amountPesos());
     }
     return total;
 }
 
+template <typename Undo> void MinimarketSalesController::_keepPriceable(Undo undo) {
+    try {
+        cashRoundedTotal(grossTotalPesos());
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
 QCoro::Task<> MinimarketSalesController::loadSales() {
     const QPointer<MinimarketSalesController> self(this);
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
     std::optional<SaleSummaryList> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await _database.salesHistory().load();
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    // The read may end after this model is gone (the store resumes its waiters as it closes).
-    if (!self) {
-        co_return;
+    std::exception_ptr failure;
+    {
+        const RaisedFlag loading(*this, _isLoading);
+        _lastFailure.clear();
+        emit changed();
+        try {
+            loaded = co_await _database.salesHistory().load();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The read may end after this model is gone (the store resumes its waiters as it closes).
+        if (!self) {
+            co_return;
+        }
     }
     // On a failure the previous list stays.
     if (loaded) {
         _sales = std::move(*loaded);
     }
-    _errorMessage = failure;
-    _isLoading = false;
+    _lastFailure.capture([&] {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    });
     emit changed();
 }
 
 MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(const SaleSummary& summary) {
     SaleDetail detail;
-    const std::optional<QString> failure = failureText([&] {
+    try {
         detail.sale = _database.salesHistory().sale(summary);
         if (!detail.sale) {
             throw SaleNotFoundException();
         }
-    });
-    detail.failure = failure.value_or(QString());
+    } catch (...) {
+        detail.failure = std::current_exception();
+    }
     return detail;
 }
 
@@ -103,17 +103,22 @@ void MinimarketSalesController::addProduct(const Product& product, std::int64_t 
         });
         if (existing != _productLines.end()) {
             // The line keeps the copy it was made with; the sale is priced from the store anyway.
-            (*existing)->_quantity += quantity;
+            CartProductLine& line = **existing;
+            const std::int64_t before = line._quantity;
+            line._quantity = addQuantities(before, quantity);
+            _keepPriceable([&] { line._quantity = before; });
             emit changed();
             return;
         }
     }
     _productLines.push_back(std::make_shared<CartProductLine>(product, quantity));
+    _keepPriceable([&] { _productLines.pop_back(); });
     emit changed();
 }
 
 void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t amountPesos) {
     _customLines.push_back(std::make_shared<CartCustomLine>(label, amountPesos));
+    _keepPriceable([&] { _customLines.pop_back(); });
     emit changed();
 }
 
@@ -140,7 +145,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
     if (_isFinalizing) {
         co_return false;
     }
-    const FlagRaised finalizing(_isFinalizing);
+    const RaisedFlag finalizing(*this, _isFinalizing);
 
     FinalizeSaleInput input;
     input.paymentMethod = paymentMethod;
@@ -154,8 +159,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    _errorMessage = failureText([&] { _finalizeSale.call(input); });
-    if (_errorMessage) {
+    if (_lastFailure.capture([&] { _finalizeSale.call(input); })) {
         // The cart stays as it was, so the sale can be corrected and tried again.
         emit changed();
         co_return false;
@@ -168,9 +172,8 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
 }
 
 QCoro::Task<bool> MinimarketSalesController::cancelSale(SaleId saleId, CancellationStockMode stockMode) {
-    _errorMessage =
-        failureText([&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); });
-    if (_errorMessage) {
+    if (_lastFailure.capture(
+            [&] { _cancelSale.call({.saleId = std::move(saleId), .stockMode = stockMode}); })) {
         emit changed();
         co_return false;
     }

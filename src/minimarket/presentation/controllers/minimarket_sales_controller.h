@@ -6,11 +6,13 @@
 #include "minimarket/domain/sale_summary_list.h"
 #include "minimarket/domain/value_objects.h"
 #include "minimarket/presentation/controllers/cart_lines.h"
+#include "minimarket/presentation/controllers/last_failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,7 +36,9 @@ public:
     const SaleSummaryList& sales() const { return _sales; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failure of a load, a finalisation or a cancellation.
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const std::optional<QString>& errorMessage() const { return _lastFailure.text(); }
+    // That failure itself, for the screens to put into words; null while errorMessage is absent.
+    std::exception_ptr failure() const { return _lastFailure.error(); }
 
     bool hasLines() const;
     std::int64_t grossTotalPesos() const;
@@ -43,14 +47,17 @@ public:
     // store on a worker thread, during which the window stays responsive.
     QCoro::Task<> loadSales();
 
-    // A listed sale with its lines, read from the store, or the text of why it could not be read.
+    // A listed sale with its lines, read from the store, or why it could not be read.
     struct SaleDetail {
         std::optional<Sale> sale;
-        QString failure;
+        std::exception_ptr failure;
     };
     SaleDetail saleDetail(const SaleSummary& summary);
 
     // A repeated standard product adds to its first line; every weighing of a weighed product is a line.
+    // A line that cannot be priced (a quantity of 0), or that would take the total or its cash rounding
+    // beyond the 64-bit range, is refused with InvalidArgument and the cart stays as it was, so that the
+    // total of the cart can always be worked out.
     void addProduct(const Product& product, std::int64_t quantity);
     void addCustomLine(const QString& label, std::int64_t amountPesos);
     // Remove that very line (compared by identity); a line not in the cart changes nothing.
@@ -70,6 +77,9 @@ signals:
     void changed();
 
 private:
+    // Undoes the change just made, and throws why, when the cart can no longer be priced.
+    template <typename Undo> void _keepPriceable(Undo undo);
+
     SqliteMinimarketDatabase& _database;
     FinalizeSale _finalizeSale;
     CancelSale _cancelSale;
@@ -78,5 +88,5 @@ private:
     SaleSummaryList _sales;
     bool _isLoading = false;
     bool _isFinalizing = false;
-    std::optional<QString> _errorMessage;
+    LastFailure _lastFailure;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "minimarket/domain/value_objects.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -14,3 +16,33 @@ std::optional<std::int64_t> parseWholeNumber(const QString& text);
 // separator ("0,75", "-0.25", "2"), converted exactly to grams, rounded to the nearest gram with halves
 // away from zero. Exponents, infinities and other texts give nothing.
 std::optional<std::int64_t> parseKilogramsAsGrams(const QString& text);
+
+// The largest amount and quantities that a field takes. No shop comes near them, and they keep every sum
+// far inside 64 bits: 10 000 cart lines of 1 000 kg at $999.999.999 per kilogram come to about 10^16
+// pesos, against the 9.2 * 10^18 that 64 bits hold.
+inline constexpr std::int64_t maxTypedPesos = 999'999'999;
+inline constexpr std::int64_t maxTypedUnits = 1'000'000;
+inline constexpr std::int64_t maxTypedGrams = 1'000'000; // 1 000 kg
+
+// A typed number read against the limit of its field.
+struct TypedNumber {
+    // Nothing when the text is no number of that kind, or when it is beyond the limit.
+    std::optional<std::int64_t> value;
+    // A number of that kind, larger than the limit (however large: also beyond 64 bits).
+    bool beyondLimit = false;
+};
+
+// Whole pesos, up to maxTypedPesos.
+TypedNumber readTypedPesos(const QString& text);
+// A quantity in the normalised unit of the type: whole units up to maxTypedUnits, or kilograms as grams
+// up to maxTypedGrams.
+TypedNumber readTypedQuantity(const QString& text, ProductType type);
+
+// How a field refuses a number beyond its limit: "Máximo $999.999.999", "Máximo 1.000.000 unidades",
+// "Máximo 1.000 kg".
+QString pesosLimitText();
+QString quantityLimitText(ProductType type);
+
+// Whether the text is what a bar code scanner types: 8 digits or more and nothing else (EAN-8, UPC-A,
+// EAN-13, ITF-14). No weight of a shop reads like that, so such a text is never taken as one.
+bool looksLikeScannedCode(const QString& text);

@@ -22,9 +22,9 @@ std::int64_t netOfGross(std::int64_t grossPesos) {
 
 void ReportFigures::add(const SaleSummary& sale) {
     ++count;
-    charged += chargedPesos(sale);
-    gross += sale.grossTotalPesos;
-    rounding += sale.cashRoundingDeltaPesos;
+    charged = addPesos(charged, chargedPesos(sale));
+    gross = addPesos(gross, sale.grossTotalPesos);
+    rounding = addPesos(rounding, sale.cashRoundingDeltaPesos);
 }
 
 ReportFigures reportFigures(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions) {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 CustomAmountDialog::CustomAmountDialog(QWidget* parent)
-    : CounterInputDialog(QStringLiteral("Agregar monto"), parent) {
+    : InputDialog(QStringLiteral("Agregar monto"), QStringLiteral("Agregar"), "addButton", parent) {
     setObjectName(QStringLiteral("customAmountDialog"));
     _labelField = addField(QStringLiteral("Etiqueta"), "labelField");
     _labelField->setText(QStringLiteral("Varios"));
@@ -16,10 +16,14 @@ CustomAmountDialog::CustomAmountDialog(QWidget* parent)
 
 void CustomAmountDialog::tryAccept() {
     const QString label = _labelField->text().trimmed();
-    const std::optional<std::int64_t> amount = parseWholeNumber(_amountField->text());
-    if (label.isEmpty() || !amount || *amount <= 0) {
+    const TypedNumber amount = readTypedPesos(_amountField->text());
+    if (amount.beyondLimit) {
+        refuse(_amountField, pesosLimitText());
         return;
     }
-    _answer = CustomAmount{label, *amount};
+    if (label.isEmpty() || !amount.value || *amount.value <= 0) {
+        return;
+    }
+    _answer = CustomAmount{label, *amount.value};
     accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/presentation/screens/counter_input_dialog.h"
+#include "screens/components/input_dialog.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,8 +14,9 @@ struct CustomAmount {
 };
 
 // Asks for a free-amount line of the cart: a label, pre-filled with "Varios", and an amount in whole
-// pesos. It answers the trimmed label with an amount above zero; anything else keeps it open.
-class CustomAmountDialog : public CounterInputDialog {
+// pesos. It answers the trimmed label with an amount above zero; anything else keeps it open, and an
+// amount beyond $999.999.999 says so.
+class CustomAmountDialog : public InputDialog {
     Q_OBJECT
 
 public:

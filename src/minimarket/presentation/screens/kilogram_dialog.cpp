@@ -5,7 +5,8 @@
 #include <QLineEdit>
 
 KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent)
-    : CounterInputDialog(QStringLiteral("Cantidad kg: ") + productName, parent) {
+    : InputDialog(QStringLiteral("Cantidad kg: ") + productName, QStringLiteral("Agregar"), "addButton",
+                  parent) {
     setObjectName(QStringLiteral("kilogramDialog"));
     _kilogramsField = addField(QStringLiteral("Kg"), "kilogramsField");
     _kilogramsField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -13,10 +14,20 @@ KilogramDialog::KilogramDialog(const QString& productName, QWidget* parent)
 }
 
 void KilogramDialog::tryAccept() {
-    const std::optional<std::int64_t> grams = parseKilogramsAsGrams(_kilogramsField->text());
-    if (!grams || *grams <= 0) {
+    const QString text = _kilogramsField->text();
+    // A scanner fires into whatever has the focus: the next product's code must not become a weight.
+    if (looksLikeScannedCode(text)) {
+        refuse(_kilogramsField, QStringLiteral("Eso parece un código de barras. Ingrese el peso en kg."));
         return;
     }
-    _grams = grams;
+    const TypedNumber grams = readTypedQuantity(text, ProductType::weighed);
+    if (grams.beyondLimit) {
+        refuse(_kilogramsField, quantityLimitText(ProductType::weighed));
+        return;
+    }
+    if (!grams.value || *grams.value <= 0) {
+        return;
+    }
+    _grams = grams.value;
     accept();
 }

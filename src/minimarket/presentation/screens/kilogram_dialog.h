@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/presentation/screens/counter_input_dialog.h"
+#include "screens/components/input_dialog.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +9,9 @@ class QLineEdit;
 
 // Asks how many kilograms of a weighed product go into the cart and answers them as whole grams. A
 // comma or a point serves as decimal separator; a weight that is not positive, or that rounds to no
-// gram at all (such a line could not be priced), keeps the dialog open.
-class KilogramDialog : public CounterInputDialog {
+// gram at all (such a line could not be priced), keeps the dialog open. A weight beyond 1 000 kg, or a
+// text that reads like a scanned bar code, keeps it open and says why.
+class KilogramDialog : public InputDialog {
     Q_OBJECT
 
 public:

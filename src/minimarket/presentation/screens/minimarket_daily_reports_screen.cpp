@@ -10,6 +10,7 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QListView>
@@ -20,22 +21,25 @@
 
 namespace {
 
-// One day's figures and its sales, as handed over when it was opened; it does not follow the sales model.
-class MinimarketDailyReportDetailScreen : public Screen {
+// One day's figures and its sales, each of which opens its detail.
+class MinimarketDailyReportDetailScreen : public ReportDetailScreen {
 public:
-    MinimarketDailyReportDetailScreen(Shell shell, QDate day, const SaleSummaryList& sales,
-                                      std::vector<std::uint32_t> positions)
-        : Screen(shell) {
+    MinimarketDailyReportDetailScreen(Shell shell, QDate day)
+        : ReportDetailScreen(shell, ReportPeriod::day, day) {
         setObjectName(QStringLiteral("dailyReportDetailScreen"));
         setTitle(dailyReportDetailTitle(day));
-        const int count = static_cast<int>(positions.size());
-        QVBoxLayout* column =
-            addReportDetailPage(this, reportFigures(sales, positions),
-                                QStringLiteral("DETALLE DE VENTAS (") + QString::number(count) + u')');
+        rebuild();
+    }
 
-        auto localTime = std::make_shared<LocalTime>();
+protected:
+    QString heading(const ReportFigures& figures) const override {
+        return QStringLiteral("DETALLE DE VENTAS (") + QString::number(figures.count) + u')';
+    }
+
+    void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,
+                         const std::vector<std::uint32_t>& positions) override {
         auto* model = new SaleListModel(
-            [localTime](const SaleSummary& sale) {
+            [localTime = _localTime](const SaleSummary& sale) {
                 const QString time =
                     QLocale(QLocale::Spanish, QLocale::Chile)
                         .toString(localTime->dateTime(sale.occurredAt).time(), QStringLiteral("HH:mm"));
@@ -48,16 +52,16 @@ public:
                     .chevron = true,
                 };
             },
-            this);
-        model->setSales(sales, std::move(positions));
+            column->parentWidget());
+        model->setSales(sales, positions);
         QListView* list = saleListView(model, "daySalesList");
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(count * SaleRowDelegate::rowHeight);
+        list->setFixedHeight(static_cast<int>(positions.size()) * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
-            // Nothing waits for the sale's detail: this day shows what it was handed.
+            // Nothing waits for the sale's detail: this day follows the sales model anyway.
             if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
-                navigator().push(detail);
+                runDetached(navigator().push(detail), notices());
             }
         });
         column->setSpacing(8);
@@ -65,6 +69,10 @@ public:
         column->addSpacing(80);
         column->addStretch(1);
     }
+
+private:
+    // One formatter for the screen's life; it keeps the zone's offsets between rows.
+    std::shared_ptr<LocalTime> _localTime = std::make_shared<LocalTime>();
 };
 
 } // namespace
@@ -75,7 +83,6 @@ MinimarketDailyReportsScreen::MinimarketDailyReportsScreen(Shell shell, QWidget*
     setTitle(QStringLiteral("Reporte Diario"));
 }
 
-Screen* MinimarketDailyReportsScreen::detailScreen(QDate key, const SaleSummaryList& sales,
-                                                   std::vector<std::uint32_t> positions) {
-    return new MinimarketDailyReportDetailScreen(shell(), key, sales, std::move(positions));
+Screen* MinimarketDailyReportsScreen::detailScreen(QDate key) {
+    return new MinimarketDailyReportDetailScreen(shell(), key);
 }

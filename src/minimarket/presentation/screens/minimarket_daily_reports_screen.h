@@ -10,6 +10,5 @@ public:
     explicit MinimarketDailyReportsScreen(Shell shell, QWidget* parent = nullptr);
 
 protected:
-    Screen* detailScreen(QDate key, const SaleSummaryList& sales,
-                         std::vector<std::uint32_t> positions) override;
+    Screen* detailScreen(QDate key) override;
 };

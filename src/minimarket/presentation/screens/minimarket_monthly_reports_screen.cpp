@@ -9,19 +9,24 @@
 
 namespace {
 
-// One month's figures, from the sales handed over when it was opened. Its sales are listed by day in the
-// daily report, not here.
-class MinimarketMonthlyReportDetailScreen : public Screen {
+// One month's figures. Its sales are listed by day in the daily report, not here.
+class MinimarketMonthlyReportDetailScreen : public ReportDetailScreen {
 public:
-    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month, const SaleSummaryList& sales,
-                                        const std::vector<std::uint32_t>& positions)
-        : Screen(shell) {
+    MinimarketMonthlyReportDetailScreen(Shell shell, QDate month)
+        : ReportDetailScreen(shell, ReportPeriod::month, month) {
         setObjectName(QStringLiteral("monthlyReportDetailScreen"));
         setTitle(monthlyReportDetailTitle(month));
-        QVBoxLayout* column =
-            addReportDetailPage(this, reportFigures(sales, positions),
-                                QStringLiteral("RESUMEN MENSUAL (") + QString::number(positions.size()) +
-                                    QStringLiteral(" VENTAS)"));
+        rebuild();
+    }
+
+protected:
+    QString heading(const ReportFigures& figures) const override {
+        return QStringLiteral("RESUMEN MENSUAL (") + QString::number(figures.count) +
+               QStringLiteral(" VENTAS)");
+    }
+
+    void addUnderHeading(QVBoxLayout* column, const SaleSummaryList&,
+                         const std::vector<std::uint32_t>&) override {
         auto* note = new QLabel(
             QStringLiteral("Nota: El detalle por venta individual se encuentra en el Reporte Diario."));
         note->setObjectName(QStringLiteral("monthlyNoteLabel"));
@@ -42,7 +47,6 @@ MinimarketMonthlyReportsScreen::MinimarketMonthlyReportsScreen(Shell shell, QWid
     setTitle(QStringLiteral("Reporte Mensual"));
 }
 
-Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key, const SaleSummaryList& sales,
-                                                     std::vector<std::uint32_t> positions) {
-    return new MinimarketMonthlyReportDetailScreen(shell(), key, sales, positions);
+Screen* MinimarketMonthlyReportsScreen::detailScreen(QDate key) {
+    return new MinimarketMonthlyReportDetailScreen(shell(), key);
 }

@@ -1,13 +1,15 @@
 #include "minimarket/presentation/screens/minimarket_onboarding_screen.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
@@ -66,7 +68,9 @@ MinimarketOnboardingScreen::MinimarketOnboardingScreen(Shell shell, QWidget* par
     theme::setButtonRole(_startButton, theme::ButtonRole::filled);
     // Started, not awaited: the coroutine owns the rest of the flow, and the disabled button keeps a
     // second press from starting it again.
-    connect(_startButton, &QPushButton::clicked, this, [this] { _finishOnboarding(); });
+    connect(_startButton, &QPushButton::clicked, this,
+            [this] { runDetached(_finishOnboarding(), notices()); });
+    notices().keepClear(_startButton);
     _setSaving(false);
 
     auto* column = new QWidget();
@@ -132,7 +136,8 @@ QCoro::Task<> MinimarketOnboardingScreen::_finishOnboarding() {
     try {
         auto& database = registry().get<SqliteMinimarketDatabase>();
         auto& products = registry().get<MinimarketProductController>();
-        _setSaving(true);
+        // Lowered after a failure, so that the shop can be set up again.
+        RaisedFlag saving(*this, [this](bool raised) { _setSaving(raised); });
         database.completeMinimarketOnboarding(_nameField->text());
         // The catalogue and the new categories are current before the menu opens.
         co_await products.load();
@@ -140,6 +145,7 @@ QCoro::Task<> MinimarketOnboardingScreen::_finishOnboarding() {
             co_return;
         }
         // The gate showing this screen is the top of the stack; the saving state stays until it goes.
+        saving.keepRaised();
         navigator().replace(new MinimarketStartupGate(shell()));
         co_return;
     } catch (...) {
@@ -148,8 +154,7 @@ QCoro::Task<> MinimarketOnboardingScreen::_finishOnboarding() {
     if (!self) {
         co_return;
     }
-    _setSaving(false);
-    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + errorText(failure),
+    notices().show(QStringLiteral("No se pudo configurar la tienda: ") + failureSentence(failure),
                    NoticeKind::failure);
 }
 

@@ -1,6 +1,8 @@
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "screens/components/flow_layout.h"
@@ -10,6 +12,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QButtonGroup>
@@ -36,15 +39,24 @@ bool typedBelowZero(const QString& text) {
            std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
 }
 
-// A typed quantity of 0 or more in the normalised unit of the type: whole units, or kilograms (comma or
-// point, no thousands separator) as grams rounded half away from zero. Nothing when it is not one.
+// A typed quantity of 0 or more in the normalised unit of the type, up to the limit of the type: whole
+// units, or kilograms (comma or point, no thousands separator) as grams rounded half away from zero.
+// Nothing when it is not one.
 std::optional<std::int64_t> typedQuantity(const QString& text, ProductType type) {
-    const std::optional<std::int64_t> quantity =
-        type == ProductType::weighed ? parseKilogramsAsGrams(text) : parseWholeNumber(text);
+    const std::optional<std::int64_t> quantity = readTypedQuantity(text, type).value;
     if (!quantity || *quantity < 0 || typedBelowZero(text)) {
         return std::nullopt;
     }
     return quantity;
+}
+
+// The message under a quantity field that does not validate: "Cantidad inválida", or the limit.
+QString quantityMessage(const QString& text, ProductType type) {
+    if (typedQuantity(text, type)) {
+        return QString();
+    }
+    return readTypedQuantity(text, type).beyondLimit ? quantityLimitText(type)
+                                                     : QStringLiteral("Cantidad inválida");
 }
 
 QString formStyleSheet() {
@@ -58,14 +70,6 @@ QPushButton[segment="last"] {
     border-radius: 0; border-left: none; border-top-right-radius: 20px; border-bottom-right-radius: 20px;
 }
 QPushButton[segment]:checked { background: %secondaryContainer; color: %onSecondaryContainer; }
-QPushButton[chip="true"] {
-    min-height: 32px; padding: 0 14px; border: 1px solid %outline; border-radius: 8px; background: transparent;
-    color: %onSurfaceVariant; font-size: 14px;
-}
-QPushButton[chip="true"]:checked {
-    background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
-    padding-left: 8px;
-}
 QLabel#categoriesHeading { font-size: 15px; font-weight: 700; }
 )")
         .replace(QStringLiteral("%outline"), c.outline.name())
@@ -183,7 +187,8 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, QWidget* p
     _saveButton->setCursor(Qt::PointingHandCursor);
     theme::setButtonRole(_saveButton, theme::ButtonRole::filled);
     // Started, not awaited: the disabled button keeps a second press from starting another save.
-    connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    connect(_saveButton, &QPushButton::clicked, this, [this] { runDetached(_save(), notices()); });
+    notices().keepClear(_saveButton);
     form->addSpacing(8);
     form->addWidget(_saveButton);
     form->addStretch(1);
@@ -262,9 +267,11 @@ void MinimarketProductFormScreen::_showCategories() {
     for (const auto& [id, name] : categories) {
         auto* chip = new QPushButton(name, _chips);
         chip->setObjectName(QStringLiteral("categoryChip"));
-        chip->setProperty("chip", true);
+        theme::setButtonRole(chip, theme::ButtonRole::chip);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
+        // Reached with the keyboard, not left focused by a click, as the other buttons are.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setIconSize(QSize(18, 18));
         const bool selected = std::find(_selectedCategoryIds.begin(), _selectedCategoryIds.end(), id) !=
                               _selectedCategoryIds.end();
@@ -290,20 +297,16 @@ bool MinimarketProductFormScreen::_validate() {
     };
     bool valid =
         show(_name, _name.edit->text().trimmed().isEmpty() ? QStringLiteral("Requerido") : QString());
-    valid &=
-        show(_price, parseWholeNumber(_price.edit->text()) ? QString() : QStringLiteral("Ingrese pesos"));
+    const TypedNumber price = readTypedPesos(_price.edit->text());
+    valid &= show(_price, price.beyondLimit ? pesosLimitText()
+                          : price.value     ? QString()
+                                            : QStringLiteral("Ingrese pesos"));
     if (_trackingSwitch->isChecked()) {
         const QString initial = _initialStock.edit->text();
-        QString initialMessage;
-        if (initial.trimmed().isEmpty()) {
-            initialMessage = QStringLiteral("Requerido");
-        } else if (!typedQuantity(initial, _type)) {
-            initialMessage = QStringLiteral("Cantidad inválida");
-        }
-        valid &= show(_initialStock, initialMessage);
+        valid &= show(_initialStock, initial.trimmed().isEmpty() ? QStringLiteral("Requerido")
+                                                                 : quantityMessage(initial, _type));
         const QString alert = _alert.edit->text();
-        const bool alertValid = alert.trimmed().isEmpty() || typedQuantity(alert, _type);
-        valid &= show(_alert, alertValid ? QString() : QStringLiteral("Cantidad inválida"));
+        valid &= show(_alert, alert.trimmed().isEmpty() ? QString() : quantityMessage(alert, _type));
     }
     return valid;
 }
@@ -312,7 +315,8 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     if (_saving || !_validate()) {
         co_return;
     }
-    _setSaving(true);
+    // Lowered on every way out, a failure included, so that the form can be saved again.
+    const RaisedFlag saving(*this, [this](bool raised) { _setSaving(raised); });
     const bool tracking = _trackingSwitch->isChecked();
     const QString code = _code.edit->text();
     const QString alert = _alert.edit->text();
@@ -320,7 +324,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
         .name = _name.edit->text(),
         .code = code.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(code),
         .productType = _type,
-        .salePricePesos = parseWholeNumber(_price.edit->text()).value_or(0),
+        .salePricePesos = readTypedPesos(_price.edit->text()).value.value_or(0),
         .stockTracking = tracking,
         .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
         .stockThreshold = tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt,
@@ -336,11 +340,11 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     if (!self) {
         co_return;
     }
-    _setSaving(false);
     if (stored) {
         navigator().close(this);
     } else {
-        notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo guardar")),
+        notices().show(products.failure() ? failureSentence(products.failure())
+                                          : QStringLiteral("No se pudo guardar"),
                        NoticeKind::failure);
     }
 }

@@ -1,18 +1,20 @@
 #include "minimarket/presentation/screens/minimarket_product_list_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
 #include "minimarket/presentation/screens/scan_code_action.h"
 #include "minimarket/presentation/screens/stock_adjustment_dialog.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -56,7 +58,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     auto* refresh = new QAction(icons::icon("refresh", colors.onSurfaceVariant), QString(), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     // Started, not awaited: the model notifies when the lists are in.
-    connect(refresh, &QAction::triggered, this, [this] { _products.load(); });
+    connect(refresh, &QAction::triggered, this, [this] { runDetached(_products.load(), notices()); });
     addTitleAction(refresh);
 
     _searchField = new QLineEdit();
@@ -111,7 +113,8 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
             .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name(),
                  colors.primaryContainer.darker(106).name()));
     // Started, not awaited: the screen goes on listening to the model while the form is open.
-    connect(_addButton, &QPushButton::clicked, this, [this] { _openProductForm(); });
+    connect(_addButton, &QPushButton::clicked, this, [this] { runDetached(_openProductForm(), notices()); });
+    notices().keepClear(_addButton);
 
     _rowMenu = new QMenu(this);
     _rowMenu->setObjectName(QStringLiteral("productActionsMenu"));
@@ -120,7 +123,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     connect(adjust, &QAction::triggered, this, [this] {
         if (_menuProduct) {
             // Started, not awaited: the dialog is awaited inside, and the screen is checked after it.
-            _adjustStock(*_menuProduct);
+            runDetached(_adjustStock(*_menuProduct), notices());
         }
     });
 
@@ -132,7 +135,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
 
 void MinimarketProductListScreen::firstFrameShown() {
     // Started, not awaited: the body follows the model's notifications.
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketProductListScreen::resizeEvent(QResizeEvent* event) {
@@ -150,8 +153,9 @@ void MinimarketProductListScreen::_placeAddButton() {
 void MinimarketProductListScreen::_showModelState() {
     if (_products.isLoading()) {
         _body->showLoading();
-    } else if (const auto& error = _products.errorMessage()) {
-        _body->showMessage(*error);
+    } else if (_products.errorMessage() && _products.loadFailed()) {
+        // A refused adjustment or creation is told in a notice; only a failed load hides the list.
+        _body->showMessage(failureSentence(_products.failure()));
     } else if (_products.products().empty()) {
         _body->showMessage(QStringLiteral("No hay productos."));
     } else {
@@ -207,7 +211,8 @@ QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {
     if (stored) {
         notices().show(QStringLiteral("Stock ajustado"), NoticeKind::success);
     } else {
-        notices().show(products.errorMessage().value_or(QStringLiteral("No se pudo ajustar stock")),
+        notices().show(products.failure() ? failureSentence(products.failure())
+                                          : QStringLiteral("No se pudo ajustar stock"),
                        NoticeKind::failure);
     }
 }

@@ -2,11 +2,12 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/product_row_delegate.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/icons.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ MinimarketReplenishmentScreen::MinimarketReplenishmentScreen(Shell shell, QWidge
     auto* refresh = new QAction(icons::icon("refresh", theme::colors().onSurfaceVariant), QString(), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     // Started, not awaited: the model notifies when the lists are in.
-    connect(refresh, &QAction::triggered, this, [this] { _products.load(); });
+    connect(refresh, &QAction::triggered, this, [this] { runDetached(_products.load(), notices()); });
     addTitleAction(refresh);
 
     _candidates = new ProductListModel(this);
@@ -67,7 +68,7 @@ MinimarketReplenishmentScreen::MinimarketReplenishmentScreen(Shell shell, QWidge
 
 void MinimarketReplenishmentScreen::firstFrameShown() {
     // Started, not awaited: the body follows the model's notifications.
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketReplenishmentScreen::_showModelState() {

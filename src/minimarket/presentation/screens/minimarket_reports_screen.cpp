@@ -6,6 +6,7 @@
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/navigator.h"
+#include "shell/run_detached.h"
 
 #include <QVBoxLayout>
 
@@ -38,8 +39,9 @@ MinimarketReportsScreen::MinimarketReportsScreen(Shell shell, QWidget* parent)
         auto* button = new MenuCard(card.title, card.icon, card.color, grid);
         button->setObjectName(QString::fromLatin1(card.objectName));
         // Nothing waits for the report: the hub has nothing to do when it closes.
-        connect(button, &MenuCard::clicked, this,
-                [this, open = card.screen] { navigator().push(open(this->shell())); });
+        connect(button, &MenuCard::clicked, this, [this, open = card.screen] {
+            runDetached(navigator().push(open(this->shell())), notices());
+        });
     }
 
     auto* page = new QWidget();

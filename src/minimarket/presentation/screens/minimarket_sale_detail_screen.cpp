@@ -2,6 +2,7 @@
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
@@ -12,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QFrame>
@@ -144,6 +146,9 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
         if (const auto received = _sale.cashReceivedPesos()) {
             column->addWidget(summaryRow(QStringLiteral("cashReceived"), QStringLiteral("Efectivo recibido"),
                                          formatClp(*received)));
+            // A stored received amount is never below the cash total.
+            column->addWidget(summaryRow(QStringLiteral("change"), QStringLiteral("Vuelto"),
+                                         formatClp(*received - _sale.cashTotalPesos().value_or(0))));
         }
     }
 
@@ -170,7 +175,8 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
                                                    " QPushButton:hover { background: %2; }")
                                         .arg(c.error.name(), hover.name(QColor::HexArgb)));
         // Started, not awaited: the dialog and the cancellation are awaited inside.
-        connect(cancelButton, &QPushButton::clicked, this, [this] { _cancelSale(); });
+        connect(cancelButton, &QPushButton::clicked, this, [this] { runDetached(_cancelSale(), notices()); });
+        notices().keepClear(cancelButton);
         column->addWidget(cancelButton);
     }
     column->addStretch(1);
@@ -203,7 +209,8 @@ QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {
         co_return;
     }
     if (!cancelled) {
-        notices().show(sales.errorMessage().value_or(QStringLiteral("Error al anular")), NoticeKind::failure);
+        notices().show(sales.failure() ? failureSentence(sales.failure()) : QStringLiteral("Error al anular"),
+                       NoticeKind::failure);
         co_return;
     }
     // Restored stock shows in the product lists once they are reloaded.
@@ -219,7 +226,7 @@ MinimarketSaleDetailScreen* saleDetailScreen(Shell shell, const SaleSummary& sal
     MinimarketSalesController::SaleDetail read =
         shell.registry.get<MinimarketSalesController>().saleDetail(sale);
     if (!read.sale) {
-        shell.notices.show(read.failure, NoticeKind::failure);
+        shell.notices.show(failureSentence(read.failure), NoticeKind::failure);
         return nullptr;
     }
     return new MinimarketSaleDetailScreen(shell, std::move(*read.sale));

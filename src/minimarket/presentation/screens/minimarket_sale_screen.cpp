@@ -1,28 +1,32 @@
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
 
-#include "minimarket/domain/errors.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/raised_flag.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/kilogram_dialog.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/product_list_model.h"
 #include "minimarket/presentation/screens/sale_cart_panel.h"
 #include "minimarket/presentation/screens/sale_product_delegate.h"
 #include "screens/components/barcode_scanner_sheet.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 // A label at the left end and a value at the right end of one row; an emphasised row shows both larger
@@ -96,12 +101,16 @@ QString segmentStyleSheet(const theme::ColorScheme& c) {
              theme::rgba(c.onSurface, 0.08));
 }
 
-QFrame* divider(QFrame::Shape shape) {
-    auto* line = new QFrame();
+void setDividerShape(QFrame* line, QFrame::Shape shape) {
     line->setFrameShape(shape);
     line->setFixedSize(shape == QFrame::VLine ? QSize(1, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 1));
+}
+
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame();
     line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }")
                             .arg(theme::colors().outlineVariant.name()));
+    setDividerShape(line, shape);
     return line;
 }
 
@@ -118,7 +127,10 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     auto* clearCart =
         new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
     clearCart->setObjectName(QStringLiteral("clearCartButton"));
-    connect(clearCart, &QAction::triggered, this, [this] { _sales.clearCart(); });
+    connect(clearCart, &QAction::triggered, this, [this] {
+        _sales.clearCart();
+        _focusSearch();
+    });
     addTitleAction(clearCart);
 
     // Payment selector.
@@ -144,8 +156,10 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
         segmentGroup->addButton(button, static_cast<int>(i));
         segmentRow->addWidget(button, 1);
     }
-    connect(segmentGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { _setPaymentMethod(paymentSegments[id].method); });
+    connect(segmentGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        _setPaymentMethod(paymentSegments[id].method);
+        _focusSearch();
+    });
 
     // Left half: search and products.
     _searchField = new QLineEdit();
@@ -157,8 +171,9 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setToolTip(QStringLiteral("Escanear código"));
     // Started, not awaited: the scan owns its flow and checks that the screen is still there.
-    connect(scan, &QAction::triggered, this, [this] { _scan(); });
+    connect(scan, &QAction::triggered, this, [this] { runDetached(_scan(), notices()); });
     connect(_searchField, &QLineEdit::returnPressed, this, &MinimarketSaleScreen::_takeTypedCode);
+    _searchField->installEventFilter(this);
 
     _productModel = new ProductListModel(this);
     connect(_searchField, &QLineEdit::textChanged, _productModel, &ProductListModel::setQuery);
@@ -166,44 +181,44 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
 
     _productList = rowListView(_productModel, new SaleProductDelegate(), "productList");
     _productList->viewport()->setCursor(Qt::PointingHandCursor);
-    // A tap adds the product and leaves the focus in the search field, ready for the next scan.
+    // The keyboard stays in the search field; Down and Up move the highlight through the list.
     _productList->setFocusPolicy(Qt::NoFocus);
     connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(_productModel->productAt(index.row()));
+        runDetached(_addProduct(_productModel->productAt(index.row())), notices());
     });
 
-    _noMatchesLabel = new QLabel(QStringLiteral("Sin coincidencias."));
-    _noMatchesLabel->setObjectName(QStringLiteral("noMatchesLabel"));
-    _noMatchesLabel->setAlignment(Qt::AlignCenter);
-    theme::setTextStyle(_noMatchesLabel, theme::TextStyle::bodyMuted);
+    _noMatchesLabel = centredMessage(QStringLiteral("Sin coincidencias."), "noMatchesLabel");
 
     _productArea = new QStackedWidget();
     _productArea->setObjectName(QStringLiteral("productArea"));
     _productArea->addWidget(_productList);
     _productArea->addWidget(_noMatchesLabel);
 
-    auto* left = new QWidget();
-    left->setObjectName(QStringLiteral("productPane"));
-    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* leftColumn = new QVBoxLayout(left);
+    _productPane = new QWidget();
+    _productPane->setObjectName(QStringLiteral("productPane"));
+    _productPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* leftColumn = new QVBoxLayout(_productPane);
     leftColumn->setContentsMargins(16, 0, 8, 0);
     leftColumn->setSpacing(8);
     leftColumn->addWidget(_searchField);
     leftColumn->addWidget(_productArea, 1);
 
-    // Right half: the cart.
+    // Right half, or lower half: the cart.
     _cartPanel = new CartPanel(_sales);
-    _cartPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _cartPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // Started, not awaited: the dialog's answer arrives later.
-    connect(_cartPanel, &CartPanel::addAmountRequested, this, [this] { _addCustomLine(); });
+    connect(_cartPanel, &CartPanel::addAmountRequested, this,
+            [this] { runDetached(_addCustomLine(), notices()); });
+    connect(_cartPanel, &CartPanel::lineRemoved, this, &MinimarketSaleScreen::_focusSearch);
 
-    auto* workArea = new QHBoxLayout();
-    workArea->setContentsMargins(0, 0, 0, 0);
-    workArea->setSpacing(0);
-    workArea->addWidget(left, 1);
-    workArea->addWidget(divider(QFrame::VLine));
-    workArea->addWidget(_cartPanel, 1);
+    _workDivider = divider(QFrame::VLine);
+    _workArea = new QBoxLayout(QBoxLayout::LeftToRight);
+    _workArea->setContentsMargins(0, 0, 0, 0);
+    _workArea->setSpacing(0);
+    _workArea->addWidget(_productPane, 1);
+    _workArea->addWidget(_workDivider);
+    _workArea->addWidget(_cartPanel, 1);
 
     // Totals and the charge.
     _exactTotalRow = new SummaryRow(QStringLiteral("exactTotal"), false);
@@ -216,7 +231,9 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _receivedField->setObjectName(QStringLiteral("receivedField"));
     _receivedField->setInputMethodHints(Qt::ImhDigitsOnly);
     _receivedField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _receivedField->setFixedWidth(220);
+    _receivedField->setMinimumWidth(140);
+    _receivedField->setMaximumWidth(220);
+    connect(_receivedField, &QLineEdit::textChanged, this, &MinimarketSaleScreen::_refreshChange);
     auto* receivedLabel = new QLabel(QStringLiteral("Monto recibido (opcional)"));
     receivedLabel->setObjectName(QStringLiteral("receivedLabel"));
     receivedLabel->setBuddy(_receivedField);
@@ -228,7 +245,16 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     receivedLayout->setContentsMargins(0, 0, 0, 0);
     receivedLayout->addWidget(receivedLabel);
     receivedLayout->addStretch(1);
-    receivedLayout->addWidget(_receivedField);
+    receivedLayout->addWidget(_receivedField, 1);
+
+    // What to give back, as it is typed; or that what was typed is not read as an amount at all.
+    _changeRow = new SummaryRow(QStringLiteral("change"), false);
+    _changeRow->setLabel(QStringLiteral("Vuelto"));
+    _receivedNoteLabel = new QLabel();
+    _receivedNoteLabel->setObjectName(QStringLiteral("receivedNoteLabel"));
+    _receivedNoteLabel->setTextFormat(Qt::PlainText);
+    _receivedNoteLabel->setWordWrap(true);
+    theme::setTextStyle(_receivedNoteLabel, theme::TextStyle::error);
 
     _chargeButton = new QPushButton();
     _chargeButton->setObjectName(QStringLiteral("chargeButton"));
@@ -239,7 +265,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _chargeButton->setMinimumHeight(48);
     theme::setButtonRole(_chargeButton, theme::ButtonRole::filled);
     // Started, not awaited: the button stays disabled until the charge ends.
-    connect(_chargeButton, &QPushButton::clicked, this, [this] { _charge(); });
+    connect(_chargeButton, &QPushButton::clicked, this, [this] { runDetached(_charge(), notices()); });
 
     auto* summary = new QWidget();
     summary->setObjectName(QStringLiteral("saleSummary"));
@@ -251,14 +277,18 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     summaryColumn->addWidget(_chargeTotalRow);
     summaryColumn->addSpacing(4);
     summaryColumn->addWidget(_receivedRow);
+    summaryColumn->addWidget(_changeRow);
+    summaryColumn->addWidget(_receivedNoteLabel);
     summaryColumn->addSpacing(4);
     summaryColumn->addWidget(_chargeButton);
+    // A notice floats above the charge, never over it.
+    notices().keepClear(summary);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(segments);
-    layout->addLayout(workArea, 1);
+    layout->addLayout(_workArea, 1);
     layout->addWidget(divider(QFrame::HLine));
     layout->addWidget(summary);
 
@@ -266,17 +296,52 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     connect(&_sales, &MinimarketSalesController::changed, this, &MinimarketSaleScreen::_refreshCart);
     _refreshProducts();
     _refreshCart();
+    _arrangeForWidth();
 }
 
 void MinimarketSaleScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's changed().
-    _products.load();
+    runDetached(_products.load(), notices());
 }
 
 void MinimarketSaleScreen::showEvent(QShowEvent* event) {
     Screen::showEvent(event);
+    _focusSearch();
+}
+
+void MinimarketSaleScreen::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    _arrangeForWidth();
+}
+
+bool MinimarketSaleScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _searchField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            _moveHighlight(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void MinimarketSaleScreen::_arrangeForWidth() {
+    const bool sideBySide = width() >= sideBySideWidth;
+    const QBoxLayout::Direction direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_workArea->direction() == direction) {
+        return;
+    }
+    _workArea->setDirection(direction);
+    setDividerShape(_workDivider, sideBySide ? QFrame::VLine : QFrame::HLine);
+    _productPane->layout()->setContentsMargins(16, 0, sideBySide ? 8 : 16, sideBySide ? 0 : 8);
+    // Stacked, the products take a little more: their pane holds the search field as well.
+    _workArea->setStretchFactor(_productPane, sideBySide ? 1 : 3);
+    _workArea->setStretchFactor(_cartPanel, sideBySide ? 1 : 2);
+}
+
+void MinimarketSaleScreen::_focusSearch() {
     // A USB scanner types into whatever has the focus.
-    _searchField->setFocus();
+    _searchField->setFocus(Qt::OtherFocusReason);
 }
 
 void MinimarketSaleScreen::_refreshProducts() {
@@ -286,6 +351,28 @@ void MinimarketSaleScreen::_refreshProducts() {
 void MinimarketSaleScreen::_refreshMatches() {
     _productArea->setCurrentWidget(_productModel->rowCount() == 0 ? static_cast<QWidget*>(_noMatchesLabel)
                                                                   : _productList);
+}
+
+void MinimarketSaleScreen::_moveHighlight(int step) {
+    const int rows = _productModel->rowCount();
+    // A tapped row is current without being highlighted: the highlight starts from the field.
+    const int row = _highlightedProduct() ? _productList->currentIndex().row() + step : (step > 0 ? 0 : -1);
+    QItemSelectionModel* selection = _productList->selectionModel();
+    if (row < 0 || rows == 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex next = _productModel->index(std::min(row, rows - 1));
+    selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    _productList->scrollTo(next);
+}
+
+std::optional<Product> MinimarketSaleScreen::_highlightedProduct() const {
+    const QModelIndex current = _productList->currentIndex();
+    if (!current.isValid() || !_productList->selectionModel()->isSelected(current)) {
+        return std::nullopt;
+    }
+    return _productModel->productAt(current.row());
 }
 
 void MinimarketSaleScreen::_refreshCart() {
@@ -308,6 +395,34 @@ void MinimarketSaleScreen::_refreshTotals() {
     _receivedRow->setVisible(cash);
     _chargeButton->setText(QStringLiteral("Cobrar ") + formatClp(toCharge));
     _chargeButton->setEnabled(_sales.hasLines() && !_charging);
+    _refreshChange();
+}
+
+void MinimarketSaleScreen::_refreshChange() {
+    const bool cash = _paymentMethod == PaymentMethod::cash;
+    const QString typed = _receivedField->text().trimmed();
+    const TypedNumber received = readTypedPesos(typed);
+    const std::int64_t cashTotal = cashRoundedTotal(_sales.grossTotalPesos());
+    // A cash total is never negative, so nothing received never covers it.
+    const std::int64_t given = received.value.value_or(-1);
+    const bool change = cash && _sales.hasLines() && given >= cashTotal;
+    if (change) {
+        _changeRow->setValue(formatClp(given - cashTotal));
+    }
+    _changeRow->setVisible(change);
+    // What was typed and is no amount goes unsaid with the sale; an amount beyond the limit stops it.
+    if (received.beyondLimit) {
+        _receivedNoteLabel->setText(pesosLimitText());
+    } else {
+        _receivedNoteLabel->setText(
+            QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
+    }
+    _receivedNoteLabel->setVisible(cash && !typed.isEmpty() && !received.value);
+}
+
+void MinimarketSaleScreen::_setCharging(bool charging) {
+    _charging = charging;
+    _refreshTotals();
 }
 
 void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
@@ -318,23 +433,30 @@ void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
 QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product) {
     if (product.type() != ProductType::weighed) {
         _sales.addProduct(product, 1);
+        _focusSearch();
         co_return;
     }
     QPointer<MinimarketSaleScreen> self(this);
     const std::optional<std::int64_t> grams = co_await showDialog(new KilogramDialog(product.name(), this));
-    if (!self || !grams) {
+    if (!self) {
         co_return;
     }
-    _sales.addProduct(product, *grams);
+    if (grams) {
+        _sales.addProduct(product, *grams);
+    }
+    _focusSearch();
 }
 
 QCoro::Task<> MinimarketSaleScreen::_addCustomLine() {
     QPointer<MinimarketSaleScreen> self(this);
     const std::optional<CustomAmount> amount = co_await showDialog(new CustomAmountDialog(this));
-    if (!self || !amount) {
+    if (!self) {
         co_return;
     }
-    _sales.addCustomLine(amount->label, amount->amountPesos);
+    if (amount) {
+        _sales.addCustomLine(amount->label, amount->amountPesos);
+    }
+    _focusSearch();
 }
 
 QCoro::Task<> MinimarketSaleScreen::_scan() {
@@ -354,22 +476,27 @@ QCoro::Task<> MinimarketSaleScreen::_scan() {
         failure = std::current_exception();
     }
     if (failure && self) {
-        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
+        notices().show(QStringLiteral("No se pudo abrir el escáner: ") + failureSentence(failure),
                        NoticeKind::failure);
     }
 }
 
 void MinimarketSaleScreen::_takeTypedCode() {
     const QString code = _searchField->text().trimmed();
-    if (code.isEmpty()) {
-        return;
+    std::optional<Product> product = _highlightedProduct();
+    if (!product && !code.isEmpty()) {
+        product = _productWithCode(code);
+        if (!product && _productModel->rowCount() == 1) {
+            product = _productModel->productAt(0);
+        }
     }
-    if (const std::optional<Product> product = _productWithCode(code)) {
+    if (product) {
         // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
         _searchField->clear();
+        _productList->selectionModel()->clear();
         // Started, not awaited: a weighed product waits for its dialog.
-        _addProduct(*product);
-    } else {
+        runDetached(_addProduct(*product), notices());
+    } else if (!code.isEmpty()) {
         _showCodeNotFound(code);
     }
 }
@@ -385,6 +512,8 @@ std::optional<Product> MinimarketSaleScreen::_productWithCode(const QString& cod
 
 void MinimarketSaleScreen::_showCodeNotFound(const QString& code) {
     _searchField->setText(code);
+    // The list stays filtered by the code, and the next scan replaces it instead of running on after it.
+    _searchField->selectAll();
     notices().show(QStringLiteral("Código ") + code + QStringLiteral(" no encontrado."));
 }
 
@@ -396,22 +525,28 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     std::optional<std::int64_t> received;
     if (method == PaymentMethod::cash && !_receivedField->text().trimmed().isEmpty()) {
         // Text that is no whole number (10.000, with its thousands separator) counts as nothing received.
-        received = parseWholeNumber(_receivedField->text());
+        const TypedNumber typed = readTypedPesos(_receivedField->text());
+        if (typed.beyondLimit) {
+            notices().show(QStringLiteral("El monto recibido no puede superar ") + formatClp(maxTypedPesos),
+                           NoticeKind::failure);
+            co_return;
+        }
+        received = typed.value;
     }
 
     QPointer<MinimarketSaleScreen> self(this);
     MinimarketSalesController& sales = _sales;
     MinimarketProductController& products = _products;
-    _charging = true;
-    _refreshTotals();
+    // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
+    const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
     const bool sold = co_await sales.finalize(method, received);
     if (!self) {
         co_return;
     }
     if (!sold) {
-        _charging = false;
-        _refreshTotals();
-        notices().show(sales.errorMessage().value_or(QStringLiteral("No se pudo vender")),
+        _focusSearch();
+        notices().show(sales.failure() ? failureSentence(sales.failure())
+                                       : QStringLiteral("No se pudo vender"),
                        NoticeKind::failure);
         co_return;
     }

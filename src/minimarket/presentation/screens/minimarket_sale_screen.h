@@ -12,6 +12,8 @@ class CartPanel;
 class MinimarketProductController;
 class MinimarketSalesController;
 class ProductListModel;
+class QBoxLayout;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -20,17 +22,27 @@ class QStackedWidget;
 
 // The counter: products picked from a searchable list (or by code, also from a scanner that types the
 // code and Enter into the search field), free-amount lines, the payment method, the totals with the cash
-// rounding, and the charge. The cart and the catalogue belong to their models; the screen holds only
-// what is being typed and chosen, and closes itself after a sale.
+// rounding and the change, and the charge. The cart and the catalogue belong to their models; the screen
+// holds only what is being typed and chosen, and closes itself after a sale.
+//
+// A scanner types into whatever has the focus, so the search field gets it back after every action that
+// needs no typing. From the keyboard alone: Down and Up move through the listed products, Enter adds the
+// highlighted one, the product whose code was typed, or the only product the text leaves listed.
+// Products sit beside the cart in a wide window and above it in a narrow one.
 class MinimarketSaleScreen : public Screen {
     Q_OBJECT
 
 public:
     explicit MinimarketSaleScreen(Shell shell, QWidget* parent = nullptr);
 
+    // Below this width the products stand above the cart instead of beside it.
+    static constexpr int sideBySideWidth = 720;
+
 protected:
     void firstFrameShown() override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class SummaryRow;
@@ -39,13 +51,23 @@ private:
     void _refreshMatches();
     void _refreshCart();
     void _refreshTotals();
+    void _refreshChange();
+    void _setCharging(bool charging);
     void _setPaymentMethod(PaymentMethod method);
+    void _arrangeForWidth();
+    // Back to the search field, ready for the next scan.
+    void _focusSearch();
 
     QCoro::Task<> _addProduct(Product product);
     QCoro::Task<> _addCustomLine();
     QCoro::Task<> _scan();
-    // Enter in the search field: the trimmed text is taken as a scanned code.
+    // Enter in the search field: the highlighted product, the product whose code is the trimmed text, or
+    // the only product the text leaves listed.
     void _takeTypedCode();
+    // Down (+1) or Up (-1) from the search field through the listed products; Up from the first row
+    // leaves the list.
+    void _moveHighlight(int step);
+    std::optional<Product> _highlightedProduct() const;
     // The first active product whose code is exactly that text.
     std::optional<Product> _productWithCode(const QString& code) const;
     void _showCodeNotFound(const QString& code);
@@ -61,11 +83,16 @@ private:
     QStackedWidget* _productArea;
     QListView* _productList;
     QLabel* _noMatchesLabel;
+    QWidget* _productPane;
     CartPanel* _cartPanel;
+    QBoxLayout* _workArea;
+    QFrame* _workDivider;
     SummaryRow* _exactTotalRow;
     SummaryRow* _roundingRow;
     SummaryRow* _chargeTotalRow;
     QWidget* _receivedRow;
     QLineEdit* _receivedField;
+    SummaryRow* _changeRow;
+    QLabel* _receivedNoteLabel; // what was typed there is not read, or is beyond the limit
     QPushButton* _chargeButton;
 };

@@ -5,13 +5,14 @@
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/reports/sales_report.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
 #include "minimarket/presentation/screens/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -66,8 +67,9 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
     _listView->setLayoutMode(QListView::Batched);
     _listView->setBatchSize(layoutBatch);
     _listView->viewport()->installEventFilter(this);
-    connect(_listView, &QListView::clicked, this,
-            [this](const QModelIndex& index) { _openDetail(_listModel->saleAt(index.row())); });
+    connect(_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
+    });
 
     _body = new ListScreenBody(_listView);
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +86,7 @@ void MinimarketSalesListScreen::firstFrameShown() {
 
 void MinimarketSalesListScreen::_reload() {
     // Started, not awaited: the body follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 bool MinimarketSalesListScreen::eventFilter(QObject* watched, QEvent* event) {

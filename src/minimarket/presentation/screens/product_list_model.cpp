@@ -10,10 +10,10 @@ void ProductListModel::setProducts(const std::vector<Product>& products) {
     _searchTexts.clear();
     _searchTexts.reserve(_products.size());
     for (const Product& product : _products) {
-        QString text = product.name().toLower();
+        QString text = productSearchKey(product.name());
         if (product.code()) {
             // A newline never occurs in a trimmed query, so a match cannot straddle name and code.
-            text += QLatin1Char('\n') + product.code()->value().toLower();
+            text += QLatin1Char('\n') + productSearchKey(product.code()->value());
         }
         _searchTexts.push_back(std::move(text));
     }

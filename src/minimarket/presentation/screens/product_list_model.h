@@ -6,7 +6,8 @@
 #include <vector>
 
 // The catalogue as a filterable list for the views of the counter and the inventory. Names and codes are
-// lower-cased once when the products are set, so that each keystroke only scans the texts.
+// turned into search keys (lower case, no accents) once when the products are set, so that each keystroke
+// only scans the texts.
 class ProductListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -14,7 +15,7 @@ public:
     explicit ProductListModel(QObject* parent = nullptr);
 
     void setProducts(const std::vector<Product>& products);
-    // Filters by the text as typed (trimmed and lower-cased here).
+    // Filters by the text as typed (trimmed and turned into a search key here).
     void setQuery(const QString& typed);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -25,7 +26,7 @@ private:
     void _refilter();
 
     std::vector<Product> _products;
-    std::vector<QString> _searchTexts; // lower-cased name, then "\n" and the lower-cased code
+    std::vector<QString> _searchTexts; // the name's search key, then "\n" and the code's
     std::vector<int> _visible;         // positions in _products that pass the filter
     QString _query;
 };

@@ -1,7 +1,7 @@
 #include "minimarket/presentation/screens/product_row_delegate.h"
 
 #include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 
@@ -45,6 +45,18 @@ QRect ProductRowDelegate::_trailingRect(const QRect& rowRect, const QString& tra
             buttonHeight};
 }
 
+QRect ProductRowDelegate::_textBox(const QRect& rowRect, const QRect& trailing) const {
+    const int textLeft = rowRect.left() + leadingIconWidth + iconGap;
+    const int textRight = trailing.isNull() ? rowRect.right() - sidePadding : trailing.left() - trailingGap;
+    return {textLeft, rowRect.top(), qMax(0, textRight - textLeft), rowRect.height()};
+}
+
+bool ProductRowDelegate::showsWhole(const QRect& rowRect, const QModelIndex& index) const {
+    const ProductRow row = rowAt(index);
+    return twoLinesFit(_textBox(rowRect, _trailingRect(rowRect, row.trailing)), row.title, _titleFont,
+                       row.subtitle, _subtitleFont);
+}
+
 void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const theme::ColorScheme& c = theme::colors();
@@ -54,7 +66,7 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
 
     paintRowHover(painter, option);
-    const QRect iconRect = paintLeadingIcon(painter, rect, row.icon, row.iconColor);
+    paintLeadingIcon(painter, rect, row.icon, row.iconColor);
 
     const QRect button = _trailingRect(rect, row.trailing);
     if (!button.isNull()) {
@@ -70,10 +82,8 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                           Qt::AlignCenter, icons::glyph("arrow_drop_down"));
     }
 
-    const int textLeft = iconRect.right() + 1 + iconGap;
-    const int textRight = button.isNull() ? rect.right() - sidePadding : button.left() - trailingGap;
-    const QRect textBox(textLeft, rect.top(), qMax(0, textRight - textLeft), rect.height());
-    paintTwoLines(painter, textBox, row.title, _titleFont, c.onSurface, row.subtitle, _subtitleFont, 2);
+    paintTwoLines(painter, _textBox(rect, button), row.title, _titleFont, c.onSurface, row.subtitle,
+                  _subtitleFont, 2);
     painter->restore();
 }
 

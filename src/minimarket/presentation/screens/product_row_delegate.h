@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/components/row_painting.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -22,7 +24,7 @@ struct ProductRow {
 // Paints the rows of a ProductListModel as two-line list items: a leading icon, the title over a muted
 // subtitle and, when the row has one, a trailing text button. The rows are painted, never made of
 // widgets, so a catalogue of tens of thousands of products scrolls and filters at once.
-class ProductRowDelegate : public QStyledItemDelegate {
+class ProductRowDelegate : public QStyledItemDelegate, public WholeRows {
     Q_OBJECT
 
 public:
@@ -36,6 +38,7 @@ public:
     ProductRow rowAt(const QModelIndex& index) const;
     // The trailing button's place inside a row's rectangle (empty when the row has no trailing text).
     QRect trailingRect(const QRect& rowRect, const QModelIndex& index) const;
+    bool showsWhole(const QRect& rowRect, const QModelIndex& index) const override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -51,6 +54,8 @@ protected:
 
 private:
     QRect _trailingRect(const QRect& rowRect, const QString& trailing) const;
+    // Where the title and subtitle go, between the leading icon and the trailing button.
+    QRect _textBox(const QRect& rowRect, const QRect& trailing) const;
 
     const ProductListModel& _model;
     Describe _describe;

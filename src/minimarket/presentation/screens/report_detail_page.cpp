@@ -1,14 +1,18 @@
 #include "minimarket/presentation/screens/report_detail_page.h"
 
+#include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/icons.h"
+#include "shell/registry.h"
 #include "shell/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +58,11 @@ QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_
     return card;
 }
 
-QVBoxLayout* addReportDetailPage(QWidget* screen, const ReportFigures& figures, const QString& heading) {
+namespace {
+
+// The page of a detail: the summary of the figures, a divider and the heading, in a column that the
+// page's layout is, for the rows or the note that follow the heading.
+QWidget* reportDetailPage(const ReportFigures& figures, const QString& heading) {
     const auto pair = [](QFrame* left, QFrame* right) {
         auto* row = new QHBoxLayout();
         row->setSpacing(12);
@@ -100,7 +108,43 @@ QVBoxLayout* addReportDetailPage(QWidget* screen, const ReportFigures& figures, 
     headingText->setStyleSheet(
         QStringLiteral("QLabel { color: %1; }").arg(theme::colors().onSurfaceVariant.name()));
     column->addWidget(headingText);
+    return page;
+}
 
-    fillWithScrolledPage(screen, page, QStringLiteral("reportDetailScroll"));
-    return column;
+} // namespace
+
+ReportDetailScreen::ReportDetailScreen(Shell shell, ReportPeriod period, QDate key)
+    : Screen(shell)
+    , _salesModel(registry().get<MinimarketSalesController>())
+    , _period(period)
+    , _key(key) {
+    // The page comes with the first rebuild.
+    _scroll = fillWithScrolledPage(this, new QWidget(), QStringLiteral("reportDetailScroll"));
+    connect(&_salesModel, &MinimarketSalesController::changed, this, [this] {
+        // While a load runs the model still holds the sales of the last one.
+        if (!_salesModel.isLoading()) {
+            rebuild();
+        }
+    });
+}
+
+void ReportDetailScreen::rebuild() {
+    // The model notifies for its cart too; the same list needs no new page.
+    if (_built && _salesModel.sales().isSameAs(*_built)) {
+        return;
+    }
+    _built = _salesModel.sales();
+    const std::vector<ReportGroup> groups = groupSales(*_built, _period);
+    const auto group = std::find_if(groups.begin(), groups.end(),
+                                    [this](const ReportGroup& candidate) { return candidate.key == _key; });
+    const ReportFigures figures = group != groups.end() ? group->figures : ReportFigures{};
+
+    QWidget* page = reportDetailPage(figures, heading(figures));
+    // The old page goes on the next turn: the click that led here may have come from it.
+    QWidget* old = _scroll->takeWidget();
+    old->hide();
+    old->deleteLater();
+    addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), *_built,
+                    group != groups.end() ? group->positions : std::vector<std::uint32_t>{});
+    _scroll->setWidget(page);
 }

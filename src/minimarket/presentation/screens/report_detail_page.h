@@ -1,12 +1,19 @@
 #pragma once
 
 #include "minimarket/presentation/reports/sales_report.h"
+#include "shell/screen.h"
 
 #include <QColor>
+#include <QDate>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+class MinimarketSalesController;
 class QFrame;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,7 +22,29 @@ class QWidget;
 QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_view icon,
                          const QString& label, bool isCompact = false);
 
-// Fills the screen with a report detail's page, scrolled as one: the summary of the figures ("Total
-// Cobrado" large, then "Ventas brutas" and "Redondeo", then "Neto" and "IVA (19%)"), a divider and the
-// heading. Gives the page's column, for the caller to add what follows the heading.
-QVBoxLayout* addReportDetailPage(QWidget* screen, const ReportFigures& figures, const QString& heading);
+// The detail of one local day or month: a page scrolled as one with the summary of the figures ("Total
+// Cobrado" large, then "Ventas brutas" and "Redondeo", then "Neto" and "IVA (19%)"), a divider, the
+// heading and what the kind of report shows under it. It follows the sales model like the lists do, and
+// is built again from the model's sales whenever they change: a sale cancelled meanwhile no longer counts.
+class ReportDetailScreen : public Screen {
+    Q_OBJECT
+
+protected:
+    ReportDetailScreen(Shell shell, ReportPeriod period, QDate key);
+
+    // Builds the page from the model's sales as they are now; subclasses call it once they are made.
+    void rebuild();
+
+    virtual QString heading(const ReportFigures& figures) const = 0;
+    // Adds under the heading what this kind of report shows of the group's sales: those at the positions
+    // of the list, newest first.
+    virtual void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,
+                                 const std::vector<std::uint32_t>& positions) = 0;
+
+private:
+    MinimarketSalesController& _salesModel;
+    ReportPeriod _period;
+    QDate _key;
+    std::optional<SaleSummaryList> _built; // the list the page was last built from
+    QScrollArea* _scroll;
+};

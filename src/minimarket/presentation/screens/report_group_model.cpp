@@ -1,7 +1,7 @@
 #include "minimarket/presentation/screens/report_group_model.h"
 
 #include "minimarket/presentation/formatters/formatters.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/theme.h"
 
 #include <QPainter>
@@ -48,6 +48,7 @@ namespace {
 constexpr int outerMarginX = 16;
 constexpr int outerMarginY = 5;
 constexpr int innerPadding = 16;
+constexpr int textGap = 16;
 
 } // namespace
 
@@ -56,6 +57,20 @@ ReportRowDelegate::ReportRowDelegate(QObject* parent)
     , _titleFont(rowFont(15, QFont::Bold))
     , _subtitleFont(rowFont(13, QFont::Normal))
     , _trailingFont(rowFont(19, QFont::Bold)) {}
+
+QRect ReportRowDelegate::_textBox(const QRect& card, const QString& trailing) const {
+    const int trailingLeft =
+        card.right() - innerPadding + 1 - QFontMetrics(_trailingFont).horizontalAdvance(trailing);
+    const int textLeft = card.left() + innerPadding;
+    return {textLeft, card.top(), qMax(0, trailingLeft - textGap - textLeft), card.height()};
+}
+
+bool ReportRowDelegate::showsWhole(const QRect& rowRect, const QModelIndex& index) const {
+    const QRect card = rowRect.adjusted(outerMarginX, outerMarginY, -outerMarginX, -outerMarginY);
+    return twoLinesFit(_textBox(card, index.data(ReportGroupModel::TrailingRole).toString()),
+                       index.data(Qt::DisplayRole).toString(), _titleFont,
+                       index.data(ReportGroupModel::SubtitleRole).toString(), _subtitleFont);
+}
 
 void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
@@ -77,12 +92,9 @@ void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(QPen(c.outlineVariant, 1));
     painter->drawPath(path);
 
-    const QRect trailingRect =
-        paintTrailingText(painter, card.adjusted(0, 0, -innerPadding, 0), trailing, _trailingFont, c.primary);
-
-    const int textLeft = card.left() + innerPadding;
-    const QRect textBox(textLeft, card.top(), qMax(0, trailingRect.left() - 16 - textLeft), card.height());
-    paintTwoLines(painter, textBox, title, _titleFont, c.onSurface, subtitle, _subtitleFont, 4);
+    paintTrailingText(painter, card.adjusted(0, 0, -innerPadding, 0), trailing, _trailingFont, c.primary);
+    paintTwoLines(painter, _textBox(card, trailing), title, _titleFont, c.onSurface, subtitle, _subtitleFont,
+                  4);
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/presentation/reports/sales_report.h"
+#include "screens/components/row_painting.h"
 
 #include <QAbstractListModel>
 #include <QFont>
@@ -33,7 +34,7 @@ private:
 
 // Paints report rows as cards: the bold title over the muted subtitle, the amount large and bold at the
 // right end.
-class ReportRowDelegate : public QStyledItemDelegate {
+class ReportRowDelegate : public QStyledItemDelegate, public WholeRows {
     Q_OBJECT
 
 public:
@@ -41,11 +42,16 @@ public:
 
     explicit ReportRowDelegate(QObject* parent = nullptr);
 
+    bool showsWhole(const QRect& rowRect, const QModelIndex& index) const override;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // Where the title and subtitle go, left of the amount.
+    QRect _textBox(const QRect& card, const QString& trailing) const;
+
     QFont _titleFont;
     QFont _subtitleFont;
     QFont _trailingFont;

@@ -1,10 +1,12 @@
 #include "minimarket/presentation/screens/report_list_screen.h"
 
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
-#include "minimarket/presentation/screens/list_screen_body.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/screens/report_group_model.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
+#include "shell/run_detached.h"
 
 #include <QListView>
 #include <QVBoxLayout>
@@ -32,7 +34,7 @@ ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*t
 
 void ReportListScreen::firstFrameShown() {
     // Started, not awaited: the list follows the model's notifications.
-    _sales.loadSales();
+    runDetached(_sales.loadSales(), notices());
 }
 
 void ReportListScreen::_rebuild() {
@@ -40,10 +42,10 @@ void ReportListScreen::_rebuild() {
         _body->showLoading();
         return;
     }
-    if (const auto& error = _sales.errorMessage()) {
+    if (_sales.errorMessage()) {
         _grouped = SaleSummaryList();
         _groupModel->setGroups({});
-        _body->showMessage(QStringLiteral("Error: ") + *error);
+        _body->showMessage(QStringLiteral("Error: ") + failureSentence(_sales.failure()));
         return;
     }
     // The model notifies for its cart too; the same list needs no new groups.
@@ -59,7 +61,6 @@ void ReportListScreen::_rebuild() {
 }
 
 void ReportListScreen::_open(const QModelIndex& index) {
-    const ReportGroup& group = _groupModel->groupAt(index.row());
-    // Nothing waits for the detail: it shows what it was handed and the list follows the model anyway.
-    navigator().push(detailScreen(group.key, _grouped, group.positions));
+    // Nothing waits for the detail: it and the list both follow the model.
+    runDetached(navigator().push(detailScreen(_groupModel->groupAt(index.row()).key)), notices());
 }

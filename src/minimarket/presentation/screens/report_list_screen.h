@@ -19,9 +19,8 @@ class ReportListScreen : public Screen {
 protected:
     ReportListScreen(Shell shell, ReportPeriod period, QString (*titleOf)(QDate key), QWidget* parent);
 
-    // The detail of one group, handed the sales list and the positions of the group's sales in it.
-    virtual Screen* detailScreen(QDate key, const SaleSummaryList& sales,
-                                 std::vector<std::uint32_t> positions) = 0;
+    // The detail of one group, which follows the sales model as the list does.
+    virtual Screen* detailScreen(QDate key) = 0;
 
     void firstFrameShown() override;
 

@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/sale_cancellation_dialog.h"
 
+#include "screens/components/dialog_frame.h"
 #include "shell/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,54 +10,25 @@
 SaleCancellationDialog::SaleCancellationDialog(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("saleCancellationDialog"));
-    const QString title = QStringLiteral("Anular venta");
-    setWindowTitle(title);
-
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitleLabel"));
-    heading->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(heading, theme::TextStyle::title);
+    DialogFrame frame(this, QStringLiteral("Anular venta"));
 
     auto* question = new QLabel(QStringLiteral("¿Qué desea hacer con el stock de los productos?"), this);
     question->setObjectName(QStringLiteral("questionLabel"));
     question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
     theme::setTextStyle(question, theme::TextStyle::bodyMuted);
+    frame.body()->addWidget(question);
+    frame.body()->addSpacing(8);
 
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    theme::setButtonRole(cancelButton, theme::ButtonRole::text);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* keepButton = new QPushButton(QStringLiteral("Mantener descontado"), this);
-    keepButton->setObjectName(QStringLiteral("keepStockButton"));
-    theme::setButtonRole(keepButton, theme::ButtonRole::tonal);
-    connect(keepButton, &QPushButton::clicked, this, [this] { _choose(CancellationStockMode::kept); });
-
-    auto* restoreButton = new QPushButton(QStringLiteral("Restituir stock"), this);
-    restoreButton->setObjectName(QStringLiteral("restoreStockButton"));
-    theme::setButtonRole(restoreButton, theme::ButtonRole::filled);
-    connect(restoreButton, &QPushButton::clicked, this, [this] { _choose(CancellationStockMode::restored); });
-
-    // Enter never picks a stock mode by accident.
-    for (QPushButton* button : {cancelButton, keepButton, restoreButton}) {
-        button->setAutoDefault(false);
-    }
-
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(cancelButton);
-    actions->addWidget(keepButton);
-    actions->addWidget(restoreButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(heading);
-    layout->addWidget(question);
-    layout->addSpacing(8);
-    layout->addLayout(actions);
+    // None of them is the default: Enter never picks a stock mode by accident.
+    connect(frame.addAction(QStringLiteral("Cancelar"), "cancelButton"), &QPushButton::clicked, this,
+            &QDialog::reject);
+    connect(
+        frame.addAction(QStringLiteral("Mantener descontado"), "keepStockButton", theme::ButtonRole::tonal),
+        &QPushButton::clicked, this, [this] { _choose(CancellationStockMode::kept); });
+    connect(
+        frame.addAction(QStringLiteral("Restituir stock"), "restoreStockButton", theme::ButtonRole::filled),
+        &QPushButton::clicked, this, [this] { _choose(CancellationStockMode::restored); });
     setMinimumWidth(360);
 }
 

@@ -2,6 +2,7 @@
 
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "screens/components/list_screen_body.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 
@@ -52,7 +53,7 @@ public:
         removeButton = new QToolButton(this);
         removeButton->setObjectName(QStringLiteral("removeLineButton"));
         removeButton->setIcon(icons::icon("close", theme::colors().onSurfaceVariant));
-        removeButton->setIconSize(QSize(20, 20));
+        removeButton->setIconSize(QSize(24, 24));
         removeButton->setAutoRaise(true);
         removeButton->setCursor(Qt::PointingHandCursor);
         // A click leaves the focus where it was: the search field keeps taking scanned codes.
@@ -129,11 +130,7 @@ CartPanel::CartPanel(MinimarketSalesController& sales, QWidget* parent)
     theme::setButtonRole(_addAmountButton, theme::ButtonRole::outlined);
     connect(_addAmountButton, &QPushButton::clicked, this, &CartPanel::addAmountRequested);
 
-    auto* emptyHint = new QLabel(QStringLiteral("Toca productos para agregarlos"));
-    emptyHint->setObjectName(QStringLiteral("emptyCartLabel"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    theme::setTextStyle(emptyHint, theme::TextStyle::bodyMuted);
+    QLabel* emptyHint = centredMessage(QStringLiteral("Toca productos para agregarlos"), "emptyCartLabel");
 
     _emptyPage = new QWidget();
     _emptyPage->setObjectName(QStringLiteral("emptyCartPage"));
@@ -157,6 +154,9 @@ CartPanel::CartPanel(MinimarketSalesController& sales, QWidget* parent)
     _listPage->setWidgetResizable(true);
     _listPage->setFrameShape(QFrame::NoFrame);
     _listPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click anywhere on the cart leaves the focus where it was: in the search field, a scanner's codes
+    // would otherwise go nowhere. The wheel still scrolls the lines.
+    _listPage->setFocusPolicy(Qt::NoFocus);
     _listPage->setWidget(listContent);
 
     _pages = new QStackedLayout(this);
@@ -217,6 +217,7 @@ LineRow* CartPanel::_row(std::size_t position) {
                    custom && *custom) {
             _sales.removeCustomLine(**custom);
         }
+        emit lineRemoved();
     });
     _listColumn->insertWidget(static_cast<int>(_rows.size()), row);
     _rows.push_back(row);

@@ -31,6 +31,8 @@ public:
 signals:
     // "Agregar monto" was pressed.
     void addAmountRequested();
+    // A line's remove button took that line out of the cart.
+    void lineRemoved();
 
 private:
     sale_cart_panel::LineRow* _row(std::size_t position);

@@ -2,7 +2,7 @@
 
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/row_painting.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 
@@ -14,6 +14,16 @@ constexpr int rowHeight = 56;
 constexpr int horizontalPadding = 16;
 constexpr int iconSize = 24;
 constexpr int gap = 16;
+
+QFont nameFont() {
+    return rowFont(15, QFont::Medium);
+}
+QFont detailFont() {
+    return rowFont(12, QFont::Normal);
+}
+QFont priceFont() {
+    return rowFont(15, QFont::DemiBold);
+}
 
 } // namespace
 
@@ -31,6 +41,22 @@ SaleProductDelegate::SaleProductDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , _weighedIcon(icons::icon("scale", theme::colors().primary))
     , _standardIcon(icons::icon("inventory_2", theme::colors().primary)) {}
+
+QRect SaleProductDelegate::textBox(const QRect& rowRect, const QString& price) {
+    const QRect row = rowRect.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const int priceLeft = row.right() + 1 - QFontMetrics(priceFont()).horizontalAdvance(price);
+    const int textLeft = row.left() + iconSize + gap;
+    return {textLeft, row.top(), priceLeft - gap - textLeft, row.height()};
+}
+
+bool SaleProductDelegate::showsWhole(const QRect& rowRect, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ProductListModel*>(index.model());
+    if (model == nullptr) {
+        return false;
+    }
+    const SaleProductRowTexts texts = saleProductRowTexts(model->productAt(index.row()));
+    return twoLinesFit(textBox(rowRect, texts.price), texts.name, nameFont(), texts.detail, detailFont());
+}
 
 void SaleProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
@@ -54,13 +80,9 @@ void SaleProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect iconRect(row.left(), row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     (product.type() == ProductType::weighed ? _weighedIcon : _standardIcon).paint(painter, iconRect);
 
-    const QRect priceRect = paintTrailingText(painter, row, texts.price,
-                                              rowFont(option.font, 15, QFont::DemiBold), colors.onSurface);
-
-    const int textLeft = iconRect.right() + 1 + gap;
-    const QRect textBox(textLeft, row.top(), priceRect.left() - gap - textLeft, row.height());
-    paintTwoLines(painter, textBox, texts.name, rowFont(option.font, 15, QFont::Medium), colors.onSurface,
-                  texts.detail, rowFont(option.font, 12, QFont::Normal), 2);
+    paintTrailingText(painter, row, texts.price, priceFont(), colors.onSurface);
+    paintTwoLines(painter, textBox(option.rect, texts.price), texts.name, nameFont(), colors.onSurface,
+                  texts.detail, detailFont(), 2);
     painter->restore();
 }
 

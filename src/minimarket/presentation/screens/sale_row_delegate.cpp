@@ -1,8 +1,8 @@
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 
-#include "minimarket/presentation/screens/list_screen_body.h"
-#include "minimarket/presentation/screens/row_painting.h"
 #include "minimarket/presentation/screens/sale_list_model.h"
+#include "screens/components/list_screen_body.h"
+#include "screens/components/row_painting.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
 
@@ -14,6 +14,7 @@ namespace {
 constexpr int sidePadding = 16;
 constexpr int iconGap = 16;
 constexpr int chevronSize = 24;
+constexpr int chevronGap = 12;
 
 } // namespace
 
@@ -22,6 +23,17 @@ SaleRowDelegate::SaleRowDelegate(const SaleListModel& model, QObject* parent)
     , _model(model)
     , _titleFont(rowFont(16, QFont::Medium))
     , _subtitleFont(rowFont(14, QFont::Normal)) {}
+
+QRect SaleRowDelegate::textBox(const QRect& rowRect, bool chevron) {
+    const int textLeft = rowRect.left() + leadingIconWidth + iconGap;
+    const int textRight = rowRect.right() - sidePadding - (chevron ? chevronSize + chevronGap : 0);
+    return {textLeft, rowRect.top(), qMax(0, textRight - textLeft), rowRect.height()};
+}
+
+bool SaleRowDelegate::showsWhole(const QRect& rowRect, const QModelIndex& index) const {
+    const SaleRow row = _model.rowAt(index.row());
+    return twoLinesFit(textBox(rowRect, row.chevron), row.title, _titleFont, row.subtitle, _subtitleFont);
+}
 
 void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
@@ -32,23 +44,19 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
 
     paintRowHover(painter, option);
-    const QRect iconRect = paintLeadingIcon(painter, rect, row.icon, row.iconColor);
+    paintLeadingIcon(painter, rect, row.icon, row.iconColor);
 
-    int textRight = rect.right() - sidePadding;
     if (row.chevron) {
-        const QRect chevronRect(textRight - chevronSize + 1, rect.center().y() - chevronSize / 2 + 1,
-                                chevronSize, chevronSize);
+        const QRect chevronRect(rect.right() - sidePadding - chevronSize + 1,
+                                rect.center().y() - chevronSize / 2 + 1, chevronSize, chevronSize);
         painter->setPen(c.onSurfaceVariant);
         painter->setFont(icons::font(chevronSize));
         painter->drawText(chevronRect, Qt::AlignCenter, icons::glyph("chevron_right"));
-        textRight = chevronRect.left() - 12;
     }
 
-    const int textLeft = iconRect.right() + 1 + iconGap;
     QFont titleFont = _titleFont;
     titleFont.setStrikeOut(row.struckThrough);
-    const QRect textBox(textLeft, rect.top(), qMax(0, textRight - textLeft), rect.height());
-    paintTwoLines(painter, textBox, row.title, titleFont,
+    paintTwoLines(painter, textBox(rect, row.chevron), row.title, titleFont,
                   row.struckThrough ? c.onSurfaceVariant : c.onSurface, row.subtitle, _subtitleFont, 2);
     painter->restore();
 }

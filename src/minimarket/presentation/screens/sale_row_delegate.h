@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/components/row_painting.h"
+
 #include <QFont>
 #include <QStyledItemDelegate>
 
@@ -9,7 +11,7 @@ class SaleListModel;
 // Paints the rows of a SaleListModel as two-line list items: a leading icon, the title (struck through
 // for a cancelled sale) over a muted subtitle, and an optional trailing chevron. Rows are painted, never
 // made of widgets.
-class SaleRowDelegate : public QStyledItemDelegate {
+class SaleRowDelegate : public QStyledItemDelegate, public WholeRows {
     Q_OBJECT
 
 public:
@@ -17,11 +19,16 @@ public:
 
     explicit SaleRowDelegate(const SaleListModel& model, QObject* parent = nullptr);
 
+    bool showsWhole(const QRect& rowRect, const QModelIndex& index) const override;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // Where the title and subtitle go, between the icon and the chevron when there is one.
+    static QRect textBox(const QRect& rowRect, bool chevron);
+
     const SaleListModel& _model;
     QFont _titleFont;
     QFont _subtitleFont;

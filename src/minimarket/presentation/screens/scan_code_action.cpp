@@ -1,9 +1,10 @@
 #include "minimarket/presentation/screens/scan_code_action.h"
 
-#include "minimarket/domain/errors.h"
+#include "minimarket/presentation/formatters/failure_sentence.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/icons.h"
 #include "shell/notices.h"
+#include "shell/run_detached.h"
 #include "shell/screen.h"
 #include "shell/theme.h"
 
@@ -29,7 +30,7 @@ QCoro::Task<> scanInto(Screen* screen, QLineEdit* field) {
         co_return;
     }
     if (failure) {
-        screen->notices().show(QStringLiteral("No se pudo abrir el escáner: ") + errorText(failure),
+        screen->notices().show(QStringLiteral("No se pudo abrir el escáner: ") + failureSentence(failure),
                                NoticeKind::failure);
     } else if (code) {
         field->setText(*code);
@@ -44,5 +45,6 @@ void addScanCodeAction(Screen* screen, QLineEdit* field) {
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setToolTip(QStringLiteral("Escanear código"));
     // Started, not awaited: the scan checks that the screen is still there before it touches it.
-    QObject::connect(scan, &QAction::triggered, screen, [screen, field] { scanInto(screen, field); });
+    QObject::connect(scan, &QAction::triggered, screen,
+                     [screen, field] { runDetached(scanInto(screen, field), screen->notices()); });
 }

@@ -1,9 +1,11 @@
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
+#include "support/file_access.h"
 #include "support/temp_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -112,6 +114,83 @@ TEST(MinimarketDatabase, FailedCreationLeavesNothingOfTheNewSchema) {
     SQLite::Database other(path.toStdString());
     EXPECT_EQ(rows(other, "SELECT name FROM sqlite_master"), (Rows{{"categories"}}));
     EXPECT_EQ(pragma(other, "user_version"), 0);
+}
+
+TEST(MinimarketDatabase, AFileOrFolderThatCannotBeWrittenIsRefusedOnOpenAndLeftAsItWas) {
+    struct Case {
+        const char* what;
+        bool folder; // the folder is read-only, not the file
+    };
+    for (const Case c : {Case{"read-only file", false}, Case{"read-only folder", true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("brenlo_minimarket.db"));
+        SqliteMinimarketDatabase::open(path)->completeMinimarketOnboarding(QStringLiteral("Don Pepe"));
+        const QString locked = c.folder ? dir.path() : path;
+        const auto writable = QFile::permissions(locked);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const FileState before = FileState::of(path);
+
+        int result = SQLITE_OK;
+        {
+            const PermissionBitsEnforced asTheShopsUser;
+            try {
+                SqliteMinimarketDatabase::open(path);
+            } catch (const SQLite::Exception& error) {
+                result = error.getErrorCode();
+                EXPECT_STREQ(error.what(), "attempt to write a readonly database");
+            }
+        }
+        EXPECT_EQ(result, SQLITE_READONLY);
+        EXPECT_EQ(FileState::of(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("brenlo_minimarket.db")});
+        QFile::setPermissions(locked, writable);
+    }
+}
+
+TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingIsWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brenlo_minimarket.db"));
+    SqliteMinimarketDatabase::open(path);
+    {
+        SQLite::Database later(path.toStdString(), SQLite::OPEN_READWRITE);
+        later.exec("PRAGMA user_version = 2");
+        later.exec("CREATE TABLE customers (id TEXT PRIMARY KEY)");
+    }
+    const FileState before = FileState::of(path);
+
+    try {
+        SqliteMinimarketDatabase::open(path);
+        FAIL() << "open succeeded";
+    } catch (const NewerSchemaError& error) {
+        EXPECT_EQ(error.storedVersion(), 2);
+        EXPECT_EQ(error.knownVersion(), 1);
+        EXPECT_STREQ(error.what(), "Store schema version 2 is newer than this program knows (1)");
+    }
+    EXPECT_EQ(FileState::of(path), before);
+}
+
+TEST(MinimarketDatabase, WaitsForAnotherProgramToLetGoOfTheFile) {
+    TempStore store;
+    const auto holdFor = std::chrono::milliseconds(300);
+    QElapsedTimer waited;
+    {
+        // Opening while a backup tool holds the file.
+        const ForeignLock backupTool(store.path(), holdFor);
+        waited.start();
+        EXPECT_NO_THROW(SqliteMinimarketDatabase::open(store.path()));
+        EXPECT_GE(waited.elapsed(), holdFor.count() - 50);
+    }
+    {
+        // Writing while the sqlite3 shell holds it.
+        const ForeignLock shell(store.path(), holdFor);
+        waited.start();
+        EXPECT_NO_THROW(store->completeMinimarketOnboarding(QStringLiteral("Don Pepe")));
+        EXPECT_GE(waited.elapsed(), holdFor.count() - 50);
+    }
+    EXPECT_TRUE(store->isOnboardingComplete());
 }
 
 TEST(MinimarketDatabase, SettingsAreReadByKey) {

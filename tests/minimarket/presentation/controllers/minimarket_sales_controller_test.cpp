@@ -6,7 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -50,7 +54,7 @@ protected:
     // A listed sale with its lines, as its detail shows it.
     Sale detailOf(const SaleSummary& summary) {
         MinimarketSalesController::SaleDetail detail = controller.saleDetail(summary);
-        EXPECT_TRUE(detail.sale.has_value()) << detail.failure.toStdString();
+        EXPECT_TRUE(detail.sale.has_value()) << errorText(detail.failure).toStdString();
         return detail.sale.value();
     }
 };
@@ -110,6 +114,78 @@ TEST_F(MinimarketSalesControllerTest, GrossTotalAddsProductAndCustomLines) {
     EXPECT_FALSE(controller.hasLines());
     EXPECT_EQ(controller.grossTotalPesos(), 0);
     EXPECT_EQ(notified.count(), 5);
+}
+
+TEST_F(MinimarketSalesControllerTest, ALineTheCartCouldNotPriceIsRefusedAndTheCartStaysAsItWas) {
+    const std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
+    const Product dear = seedProduct(db, ProductSeed("Caro").price(3'000'000'000'000'000'000));
+    const Product cheese = seedProduct(db, ProductSeed("Queso").type(ProductType::weighed).price(8000));
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> refused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"two free amounts beyond 64 bits",
+         [&] { controller.addCustomLine("Uno", 5'000'000'000'000'000'000); },
+         [&] { controller.addCustomLine("Dos", 5'000'000'000'000'000'000); }, "Amount is out of range"},
+        {"a total whose cash rounding goes beyond 64 bits", [] {},
+         [&] { controller.addCustomLine("Todo", max64); }, "Amount is out of range"},
+        {"a merged line whose subtotal goes beyond 64 bits", [&] { controller.addProduct(dear, 2); },
+         [&] { controller.addProduct(dear, 2); }, "Amount is out of range"},
+        {"a weighing of no gram", [&] { controller.addProduct(cheese, 500); },
+         [&] { controller.addProduct(cheese, 0); }, "Quantity must be positive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.clearCart();
+        c.before();
+        const CartSnapshot cart = snapshot(controller);
+        const std::int64_t total = controller.grossTotalPesos();
+        notified.clear();
+        try {
+            c.refused();
+            ADD_FAILURE() << "the line was taken";
+        } catch (const InvalidArgument& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_TRUE(snapshot(controller) == cart);
+        EXPECT_EQ(controller.grossTotalPesos(), total);
+        EXPECT_EQ(notified.count(), 0);
+    }
+}
+
+// Whether the task ended with a runtime error (QCoro::waitFor would wait for ever on a failed task).
+template <typename T> QCoro::Task<bool> failsWithRuntimeError(QCoro::Task<T> task) {
+    try {
+        co_await task;
+    } catch (const std::runtime_error&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+TEST_F(MinimarketSalesControllerTest, AFailingListenerLeavesNoOperationMarkedUnderWay) {
+    controller.addCustomLine("Recarga", 1000);
+    bool failNext = true;
+    QObject::connect(&controller, &MinimarketSalesController::changed, &controller, [&] {
+        if (std::exchange(failNext, false)) {
+            throw std::runtime_error("listener failed");
+        }
+    });
+
+    EXPECT_TRUE(QCoro::waitFor(failsWithRuntimeError(controller.loadSales())));
+    EXPECT_FALSE(controller.isLoading());
+
+    // The sale is stored; the listener fails as the cart is emptied, and the next finalize is not
+    // taken for one still under way.
+    failNext = true;
+    EXPECT_TRUE(QCoro::waitFor(failsWithRuntimeError(controller.finalize(PaymentMethod::card))));
+    EXPECT_EQ(rowCount(db, "sales"), 1);
+    controller.addCustomLine("Recarga", 500);
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    EXPECT_EQ(rowCount(db, "sales"), 2);
 }
 
 TEST_F(MinimarketSalesControllerTest, AMergedLineKeepsItsCopyButTheSaleUsesTheStoredPrice) {
@@ -332,7 +408,7 @@ TEST_F(MinimarketSalesControllerTest, TheDetailOfAListedSaleIsReadWithItsLines) 
     gone.saleRow += 1000;
     const MinimarketSalesController::SaleDetail missing = controller.saleDetail(gone);
     EXPECT_FALSE(missing.sale.has_value());
-    EXPECT_EQ(missing.failure, "SaleNotFoundException");
+    EXPECT_EQ(errorText(missing.failure), "SaleNotFoundException");
 }
 
 } // namespace

@@ -94,7 +94,8 @@ TEST(MinimarketOnboardingScreen, FailedOnboardingSaysWhyAndCanBeTriedAgain) {
     EXPECT_TRUE(shell.notices().isShowing());
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
     EXPECT_EQ(shell.notices().text(),
-              "No se pudo configurar la tienda: attempt to write a readonly database");
+              "No se pudo configurar la tienda: No se puede escribir en la base de datos de la tienda: el "
+              "archivo o su carpeta es de solo lectura. Revisa sus permisos.");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), "Comenzar");
     EXPECT_NE(qobject_cast<MinimarketOnboardingScreen*>(ShellFixture::shown(shell.current())), nullptr);

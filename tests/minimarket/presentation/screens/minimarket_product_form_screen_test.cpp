@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -100,6 +102,9 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
     const QString required = QStringLiteral("Requerido");
     const QString badQuantity = QStringLiteral("Cantidad inválida");
     const QString badPesos = QStringLiteral("Ingrese pesos");
+    const QString pesosLimit = QStringLiteral("Máximo $999.999.999");
+    const QString unitsLimit = QStringLiteral("Máximo 1.000.000 unidades");
+    const QString kilogramsLimit = QStringLiteral("Máximo 1.000 kg");
     const auto weighed = [](QString initial, std::optional<QString> alert = std::nullopt) {
         return Typed{
             .type = ProductType::weighed, .initialStock = std::move(initial), .alert = std::move(alert)};
@@ -135,6 +140,56 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
         {"an unreadable alert", units("4", QStringLiteral("poco")), {}, {}, {}, badQuantity, {}, {}},
         {"a negative alert", units("4", QStringLiteral("-2")), {}, {}, {}, badQuantity, {}, {}},
         {"a blank name", Typed{.name = QStringLiteral("   ")}, required, {}, {}, {}, {}, {}},
+        {"units beyond the limit", units("1000001"), {}, {}, unitsLimit, {}, {}, {}},
+        {"units at the limit",
+         units("1000000", QStringLiteral("1000000")),
+         {},
+         {},
+         {},
+         {},
+         1'000'000,
+         1'000'000},
+        {"an alert beyond the limit",
+         units("4", QStringLiteral("99999999999999999999")),
+         {},
+         {},
+         {},
+         unitsLimit,
+         {},
+         {}},
+        {"kilograms beyond the limit",
+         weighed("1000,0005", QStringLiteral("1001")),
+         {},
+         {},
+         kilogramsLimit,
+         kilogramsLimit,
+         {},
+         {}},
+        {"kilograms at the limit",
+         weighed("1000", QStringLiteral("1000")),
+         {},
+         {},
+         {},
+         {},
+         1'000'000,
+         1'000'000},
+        {"a price beyond the limit",
+         Typed{.price = QStringLiteral("1000000000")},
+         {},
+         pesosLimit,
+         {},
+         {},
+         {},
+         {}},
+        {"a price beyond 64 bits",
+         Typed{.price = QStringLiteral("9223372036854775808")},
+         {},
+         pesosLimit,
+         {},
+         {},
+         {},
+         {}},
+        {"a price at the limit", Typed{.price = QStringLiteral("999999999")}, {}, {}, {}, {}, 10, 3},
         {"pesos with a comma", Typed{.price = QStringLiteral("1990,5")}, {}, badPesos, {}, {}, {}, {}},
         {"pesos with a point", Typed{.price = QStringLiteral("1.990")}, {}, badPesos, {}, {}, {}, {}},
         {"no price", Typed{.price = QString()}, {}, badPesos, {}, {}, {}, {}},
@@ -184,7 +239,7 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
         EXPECT_EQ(product.stockTracking(), c.typed.tracking);
         EXPECT_EQ(product.stockOnHand(), c.stock);
         EXPECT_EQ(product.stockThreshold(), c.threshold);
-        EXPECT_EQ(product.salePrice().pesos, 1990);
+        EXPECT_EQ(QString::number(product.salePrice().pesos), c.typed.price);
     }
 }
 
@@ -301,9 +356,9 @@ TEST(MinimarketProductFormScreen, ARefusedCreationSaysWhyAndKeepsTheForm) {
     };
     const Case cases[] = {
         {"a code in use", Typed{.code = QStringLiteral(" ABC ")},
-         QStringLiteral("Product code already exists: ABC")},
+         QStringLiteral("Ya hay un producto con el código ABC: usa otro código o déjalo vacío.")},
         {"a negative price refused by the store", Typed{.price = QStringLiteral("-100")},
-         QStringLiteral("CHECK constraint failed: sale_price_pesos >= 0")},
+         QStringLiteral("El precio no puede ser negativo: escribe 0 o más pesos.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +379,34 @@ TEST(MinimarketProductFormScreen, ARefusedCreationSaysWhyAndKeepsTheForm) {
         EXPECT_EQ(button->text(), "Guardar");
         EXPECT_EQ(storedProducts(shell).size(), 1u);
     }
+}
+
+TEST(MinimarketProductFormScreen, AFailingModelListenerIsShownAndTheFormCanBeSavedAgain) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    seedProduct(shell.store(), ProductSeed("Existente").code("ABC"));
+    auto* form = openScreen<MinimarketProductFormScreen>(shell);
+    bool armed = true;
+    QObject::connect(&shell.registry->get<MinimarketProductController>(),
+                     &MinimarketProductController::changed, form, [&] {
+                         if (std::exchange(armed, false)) {
+                             throw std::runtime_error("Listener failed");
+                         }
+                     });
+    fill(shell, Typed{.code = QStringLiteral("ABC")});
+    save(shell);
+
+    ASSERT_TRUE(eventually([&] { return shell.notices().isShowing(); }));
+    EXPECT_EQ(shell.notices().text(), "Listener failed");
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_EQ(shell.current(), form);
+    auto* button = shell.find<QPushButton>("saveButton");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), "Guardar");
+
+    retype(shell.find<QLineEdit>("codeField"), QStringLiteral("XYZ"));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
+    EXPECT_EQ(storedProducts(shell).size(), 2u);
 }
 
 TEST(MinimarketProductFormScreen, TheButtonIsDisabledWhileTheModelSaves) {

@@ -109,7 +109,7 @@ TEST_F(MinimarketProductListScreenTest, ListsActiveProductsWithCodeTypeStockAndP
     }
 }
 
-TEST_F(MinimarketProductListScreenTest, SearchMatchesTrimmedLowerCasedTextInNameOrCode) {
+TEST_F(MinimarketProductListScreenTest, SearchMatchesTrimmedTextInNameOrCodeWithoutCaseOrAccents) {
     struct Case {
         QString typed;
         std::vector<QString> shown;
@@ -118,6 +118,9 @@ TEST_F(MinimarketProductListScreenTest, SearchMatchesTrimmedLowerCasedTextInName
         {"  PAN  ", {"Harina", "Pan amasado"}},
         {"qg-", {"Queso gauda"}},
         {"ÑOQ", {"Ñoquis"}},
+        // Accents count for nothing either way, and the names stay as they were typed.
+        {"noquis", {"Ñoquis"}},
+        {"HARÍNA", {"Harina"}},
         {"a", {"Bolsa", "Harina", "Pan amasado", "Queso gauda"}},
         {"   ", {"Bolsa", "Harina", "Pan amasado", "Queso gauda", "Ñoquis"}},
         {"sin código", {}},
@@ -227,23 +230,24 @@ TEST_F(MinimarketProductListScreenTest, TheDialogShowsTheProductAndSendsReasonAn
               "QG-1 · Kilo · Stock: 1.300 kg");
 }
 
-TEST_F(MinimarketProductListScreenTest, EveryAdjustmentEndsWithANotice) {
+TEST_F(MinimarketProductListScreenTest, EveryAdjustmentEndsWithANoticeAndTheListStays) {
     struct Case {
         const char* product;
         QString typed;
         QString notice;
         NoticeKind kind;
-        QString bodyAfter; // the model's error stays in place of the list
+        std::optional<QString> modelError; // kept in the model's own words
     };
     const Case cases[] = {
-        {"Pan amasado", "-10", "Stock ajustado", NoticeKind::success, {}},
-        {"Harina", "-5", "AdjustmentWouldMakeStockNegativeException", NoticeKind::failure,
+        {"Pan amasado", "-10", "Stock ajustado", NoticeKind::success, std::nullopt},
+        {"Harina", "-5", "El stock de Harina no puede quedar bajo cero: quedan 3 un.", NoticeKind::failure,
          "AdjustmentWouldMakeStockNegativeException"},
-        {"Bolsa", "5", "Product does not track stock", NoticeKind::failure, "Product does not track stock"},
+        {"Bolsa", "5", "Bolsa no controla stock: no hay stock que ajustar.", NoticeKind::failure,
+         "Product does not track stock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
-        shell.find<QToolButton>("refreshButton")->click();
+        retype(shell.find<QLineEdit>("searchField"), QStringLiteral("a"));
         shell.notices().show(QString());
         StockAdjustmentDialog* dialog = openAdjustment(shell, c.product);
         ShellFixture::type(dialog->findChild<QLineEdit*>("changeField"), c.typed);
@@ -252,12 +256,12 @@ TEST_F(MinimarketProductListScreenTest, EveryAdjustmentEndsWithANotice) {
         ASSERT_TRUE(eventually([&] { return !shell.notices().text().isEmpty(); }));
         EXPECT_EQ(shell.notices().text(), c.notice);
         EXPECT_EQ(shell.notices().kind(), c.kind);
-        EXPECT_EQ(bodyMessage(shell), c.bodyAfter);
+        EXPECT_EQ(shell.registry->get<MinimarketProductController>().errorMessage(), c.modelError);
+        // A refused adjustment is told once, in the notice: the list and its search stay.
+        EXPECT_EQ(bodyMessage(shell), QString());
+        EXPECT_TRUE(productList(shell)->isVisible());
+        EXPECT_EQ(shell.find<QLineEdit>("searchField")->text(), "a");
     }
-    // The refresh button brings the list back.
-    shell.find<QToolButton>("refreshButton")->click();
-    EXPECT_EQ(bodyMessage(shell), QString());
-    EXPECT_TRUE(productList(shell)->isVisible());
 }
 
 TEST_F(MinimarketProductListScreenTest, EnterOnARowOpensItsMenu) {
@@ -322,7 +326,7 @@ TEST(MinimarketProductListScreen, TheBodyFollowsTheModel) {
     EXPECT_EQ(bodyMessage(shell), QString());
     EXPECT_EQ(shownTitles(productList(shell)), std::vector<QString>{"Arroz"});
 
-    // A failed load shows its error and nothing else.
+    // A failed load shows its error and nothing else; one nobody foresaw keeps SQLite's words.
     execSql(shell.store(), "ALTER TABLE categories RENAME TO old_categories");
     shell.find<QToolButton>("refreshButton")->click();
     EXPECT_EQ(bodyMessage(shell), "no such table: categories");

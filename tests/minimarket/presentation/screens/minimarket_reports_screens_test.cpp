@@ -8,8 +8,10 @@
 #include "support/sale_test_data.h"
 #include "support/store_test_data.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,28 +255,68 @@ TEST_F(MinimarketReportsScreensTest, AFailedLoadShowsTheError) {
     ASSERT_TRUE(salesModel(shell).errorMessage().has_value());
     auto* message = shell.find<QLabel>("messageLabel");
     EXPECT_TRUE(message->isVisible());
+    // The model's words stay its own; nobody foresaw a missing table, so its text is shown as it is.
     EXPECT_EQ(message->text(), "Error: " + *salesModel(shell).errorMessage());
+    EXPECT_EQ(message->text(), "Error: no such table: sale_lines");
 }
 
-TEST_F(MinimarketReportsScreensTest, ListsFollowTheSalesModelWhileDetailsKeepWhatTheyWereHanded) {
+TEST_F(MinimarketReportsScreensTest, ListsAndDetailsFollowTheSalesModel) {
     const Sale lastOfItsDay = saleAt("2026-12-15T12:00:00Z", PaymentMethod::card, 3000);
     std::vector<Sale> sales = midnightSales();
     sales.insert(sales.begin(), lastOfItsDay);
     storeSales(shell.store(), sales);
     openLoaded<MinimarketDailyReportsScreen>(shell);
     ASSERT_EQ(reportRows(shell).size(), 4u);
+    clickRow(shell.find<QListView>("reportList"), 1); // 14 December: cash 1 236 and card 1 000
+    ASSERT_TRUE(showsScreen(shell, "dailyReportDetailScreen"));
+    ASSERT_EQ(figureValues(shell).at(0), "$2.240");
+
+    // The card sale is cancelled from its own detail, opened from the day's list.
+    clickRow(shell.current()->findChild<QListView*>("daySalesList"), 1);
+    ASSERT_TRUE(showsScreen(shell, "minimarketSaleDetailScreen"));
+    QTest::mouseClick(shell.current()->findChild<QPushButton*>("cancelSaleButton"), Qt::LeftButton);
+    auto* dialog = shell.window->findChild<QDialog*>("saleCancellationDialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("keepStockButton"), Qt::LeftButton);
+
+    // Back on the day, the cancelled sale counts no more.
+    ASSERT_TRUE(showsScreen(shell, "dailyReportDetailScreen"));
+    EXPECT_EQ(figureValues(shell), (std::vector<QString>{"$1.240", "$1.236", "$4", "$1.039", "$197"}));
+    EXPECT_EQ(labelText(shell, "reportDetailHeading"), "DETALLE DE VENTAS (1)");
+    auto* list = shell.current()->findChild<QListView*>("daySalesList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1);
+
+    // A day whose only sale is cancelled meanwhile has nothing left to count, and its list loses it.
+    shell.navigator().back();
+    ASSERT_TRUE(showsScreen(shell, "minimarketDailyReportsScreen"));
     clickRow(shell.find<QListView>("reportList"), 0);
     ASSERT_TRUE(showsScreen(shell, "dailyReportDetailScreen"));
-
     QCoro::Task<bool> cancelling =
         salesModel(shell).cancelSale(lastOfItsDay.id(), CancellationStockMode::kept);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelling.isReady(); }));
-    EXPECT_EQ(figureValues(shell).at(0), "$3.000");
-
+    EXPECT_EQ(figureValues(shell).at(0), "$0");
+    EXPECT_EQ(labelText(shell, "reportDetailHeading"), "DETALLE DE VENTAS (0)");
     shell.navigator().back();
     ASSERT_TRUE(showsScreen(shell, "minimarketDailyReportsScreen"));
     ASSERT_EQ(reportRows(shell).size(), 3u);
     EXPECT_EQ(reportRows(shell)[0][0], "LUNES, 14 DE DICIEMBRE DE 2026");
+}
+
+TEST_F(MinimarketReportsScreensTest, TheMonthlyDetailFollowsTheSalesModel) {
+    storeSales(shell.store(), midnightSales());
+    openLoaded<MinimarketMonthlyReportsScreen>(shell);
+    clickRow(shell.find<QListView>("reportList"), 0);
+    ASSERT_TRUE(showsScreen(shell, "monthlyReportDetailScreen"));
+    ASSERT_EQ(labelText(shell, "reportDetailHeading"), "RESUMEN MENSUAL (3 VENTAS)");
+
+    // 13 Dec 23:59, transfer of 700
+    const Sale transfer = salesModel(shell).saleDetail(salesModel(shell).sales()[3]).sale.value();
+    ASSERT_EQ(transfer.grossTotalPesos(), 700);
+    QCoro::Task<bool> cancelling = salesModel(shell).cancelSale(transfer.id(), CancellationStockMode::kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelling.isReady(); }));
+    EXPECT_EQ(labelText(shell, "reportDetailHeading"), "RESUMEN MENSUAL (2 VENTAS)");
+    EXPECT_EQ(figureValues(shell).at(0), "$2.240");
 }
 
 } // namespace

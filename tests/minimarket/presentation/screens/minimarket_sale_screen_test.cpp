@@ -8,9 +8,11 @@
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "support/double_click_interval.h"
 #include "support/shell_fixture.h"
 #include "support/store_test_data.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -239,6 +243,74 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogAddsRoundedGramsAndRefusesWhatCan
     EXPECT_FALSE(sales().hasLines());
 }
 
+TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyondItsLimitSayingWhy) {
+    seed(ProductSeed("Tomate").type(ProductType::weighed).price(1990));
+    open();
+    tapProduct("Tomate");
+    QPointer<KilogramDialog> dialog = openDialog<KilogramDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>("kilogramsField");
+    auto* refusal = dialog->findChild<QLabel*>("refusalLabel");
+    EXPECT_FALSE(refusal->isVisible());
+
+    // The cashier scans the next product while the dialog has the focus: its code and Enter.
+    ShellFixture::type(field, "7802800123456");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), "Eso parece un código de barras. Ingrese el peso en kg.");
+    EXPECT_EQ(field->selectedText(), "7802800123456");
+    EXPECT_FALSE(sales().hasLines());
+
+    struct Case {
+        const char* typed;
+        QString refusal; // empty: refused without a message
+    };
+    for (const Case& c : {Case{"1000,0005", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"99999999999999999999,5", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"1001", QStringLiteral("Máximo 1.000 kg")}, Case{"abc", QString()}}) {
+        SCOPED_TRACE(c.typed);
+        answer(dialog.data(), "kilogramsField", QString::fromUtf8(c.typed));
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(refusal->isVisible(), !c.refusal.isEmpty());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal->text(), c.refusal);
+        }
+        EXPECT_FALSE(sales().hasLines());
+    }
+
+    answer(dialog.data(), "kilogramsField", "1000");
+    EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1000.000 kg", "$1.990.000"}}));
+}
+
+TEST_F(MinimarketSaleScreenTest, FreeAmountsBeyondTheLimitAreRefusedAndTheTotalsStayRight) {
+    open();
+    click("addAmountButton");
+    QPointer<CustomAmountDialog> dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* typed : {"9223372036854775807", "5000000000000000000", "1000000000"}) {
+        SCOPED_TRACE(typed);
+        answer(dialog.data(), "amountField", QString::fromUtf8(typed));
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->findChild<QLabel*>("refusalLabel")->text(), "Máximo $999.999.999");
+        EXPECT_TRUE(dialog->findChild<QLabel*>("refusalLabel")->isVisible());
+        EXPECT_FALSE(sales().hasLines());
+    }
+    answer(dialog.data(), "amountField", "999999999");
+    EXPECT_EQ(openDialog<CustomAmountDialog>(), nullptr);
+
+    click("addAmountButton");
+    dialog = openDialog<CustomAmountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLabel*>("refusalLabel")->isVisible());
+    answer(dialog.data(), "amountField", "999999999");
+    EXPECT_EQ(text("exactTotalValue"), "$1.999.999.998");
+    EXPECT_EQ(text("chargeTotalValue"), "$2.000.000.000");
+    EXPECT_EQ(shell.find<QPushButton>("chargeButton")->text(), "Cobrar $2.000.000.000");
+}
+
 TEST_F(MinimarketSaleScreenTest, FreeAmountDialogAddsATrimmedLabelWithAPositiveAmount) {
     open();
     click("addAmountButton");
@@ -361,16 +433,12 @@ TEST_F(MinimarketSaleScreenTest, EnterTakesTheSearchTextAsAScannedCode) {
     ASSERT_EQ(sales().productLines().size(), 2U);
     EXPECT_EQ(sales().productLines()[1]->quantity(), 250);
 
-    // Codes are exact: neither a part of one nor another case finds the product.
-    for (const QString& missing : {QStringLiteral("780"), QStringLiteral("99999")}) {
-        field->clear();
-        ShellFixture::type(field, missing);
-        pressEnterInSearch();
-        EXPECT_EQ(field->text(), missing);
-        EXPECT_TRUE(shell.notices().isShowing());
-        EXPECT_EQ(shell.notices().text(),
-                  QStringLiteral("Código ") + missing + QStringLiteral(" no encontrado."));
-    }
+    // A code that no product has, and that leaves no product listed.
+    ShellFixture::type(field, "99999");
+    pressEnterInSearch();
+    EXPECT_EQ(field->text(), "99999");
+    EXPECT_TRUE(shell.notices().isShowing());
+    EXPECT_EQ(shell.notices().text(), "Código 99999 no encontrado.");
     EXPECT_TRUE(listedNames().isEmpty());
     EXPECT_TRUE(visible("noMatchesLabel"));
     EXPECT_EQ(sales().productLines().size(), 2U);
@@ -407,11 +475,11 @@ TEST_F(MinimarketSaleScreenTest, AFailedChargeSaysWhyAndKeepsTheCartAndTheScreen
     QObject::disconnect(watch);
 
     EXPECT_EQ(enabledWhileCharging, std::vector<bool>({false}));
-    ASSERT_TRUE(sales().errorMessage().has_value());
-    EXPECT_EQ(*sales().errorMessage(), "InsufficientStockException");
+    // The model keeps its own words; the cashier reads what is short and what is left.
+    EXPECT_EQ(sales().errorMessage(), "InsufficientStockException");
     EXPECT_TRUE(shell.notices().isShowing());
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
-    EXPECT_EQ(shell.notices().text(), *sales().errorMessage());
+    EXPECT_EQ(shell.notices().text(), "No hay stock suficiente de Arroz: quedan 1 un.");
     EXPECT_EQ(shell.current(), screen);
     ASSERT_EQ(sales().productLines().size(), 1U);
     EXPECT_EQ(sales().productLines()[0]->quantity(), 2);
@@ -428,7 +496,9 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
 
     ShellFixture::type(received, "2000");
     click("chargeButton");
-    EXPECT_EQ(shell.notices().text(), "InsufficientCashReceivedException");
+    EXPECT_EQ(sales().errorMessage(), "InsufficientCashReceivedException");
+    EXPECT_EQ(shell.notices().text(),
+              "El monto recibido es menor que el total en efectivo: corrígelo o déjalo vacío.");
     EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
     EXPECT_TRUE(sales().hasLines());
 
@@ -453,6 +523,53 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     ASSERT_EQ(products().products().size(), 1U);
     EXPECT_EQ(products().products()[0].id(), rice.id());
     EXPECT_EQ(products().products()[0].stockOnHand(), 3);
+}
+
+TEST_F(MinimarketSaleScreenTest, AReceivedAmountBeyondTheLimitIsRefusedBeforeCharging) {
+    seed(ProductSeed("Arroz").price(1000).stock(5));
+    open();
+    tapProduct("Arroz");
+    ShellFixture::type(shell.find<QLineEdit>("receivedField"), "1000000000");
+    click("chargeButton");
+
+    EXPECT_EQ(shell.notices().text(), "El monto recibido no puede superar $999.999.999");
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    EXPECT_TRUE(sales().hasLines());
+    EXPECT_TRUE(sales().sales().empty());
+    EXPECT_TRUE(shell.find<QPushButton>("chargeButton")->isEnabled());
+}
+
+TEST_F(MinimarketSaleScreenTest, AFailingModelListenerIsShownAndLeavesTheChargeButtonUsable) {
+    seed(ProductSeed("Arroz").price(1000).stock(1));
+    auto* screen = open();
+    tapProduct("Arroz");
+    tapProduct("Arroz");
+    // A listener that fails when told of the refused sale: the failure leaves the model's operation.
+    bool armed = true;
+    QObject::connect(&sales(), &MinimarketSalesController::changed, screen, [&] {
+        if (armed) {
+            throw std::runtime_error("Listener failed");
+        }
+    });
+    click("chargeButton");
+
+    EXPECT_TRUE(shell.notices().isShowing());
+    EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
+    EXPECT_EQ(shell.notices().text(), "Listener failed");
+    EXPECT_EQ(shell.current(), screen);
+    EXPECT_EQ(sales().productLines()[0]->quantity(), 2);
+    auto* charge = shell.find<QPushButton>("chargeButton");
+    EXPECT_TRUE(charge->isEnabled());
+
+    armed = false;
+    click("clearCartButton");
+    tapProduct("Arroz");
+    EXPECT_TRUE(charge->isEnabled());
+    click("chargeButton");
+    QTest::qWait(0);
+    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_EQ(sales().sales().size(), 1U);
 }
 
 TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
@@ -481,6 +598,257 @@ TEST_F(MinimarketSaleScreenTest, TheCartOutlivesTheScreen) {
     open();
     EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Agua", "Cant: 1 un.", "$700"}}));
     EXPECT_TRUE(shell.find<QPushButton>("cashSegment")->isChecked());
+}
+
+TEST_F(MinimarketSaleScreenTest, AnUnknownCodeStaysSelectedSoThatTheNextScanReplacesIt) {
+    seed(ProductSeed("Leche").code("7801610001").price(990));
+    seed(ProductSeed("Pan"));
+    open();
+    auto* field = shell.find<QLineEdit>("searchField");
+
+    ShellFixture::type(field, "99999999999997");
+    pressEnterInSearch();
+    EXPECT_EQ(shell.notices().text(), "Código 99999999999997 no encontrado.");
+    EXPECT_EQ(field->text(), "99999999999997");
+    EXPECT_EQ(field->selectedText(), "99999999999997");
+    EXPECT_TRUE(visible("noMatchesLabel"));
+
+    // The scanner's next code takes the place of the unknown one.
+    ShellFixture::type(field, "7801610001");
+    pressEnterInSearch();
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->product().name(), "Leche");
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(MinimarketSaleScreenTest, TheSearchFieldTakesTheFocusBackAfterEveryActionThatNeedsNoTyping) {
+    seed(ProductSeed("Agua").price(700));
+    seed(ProductSeed("Palta").type(ProductType::weighed).price(4000));
+    open();
+    tapProduct("Agua");
+    auto* search = shell.find<QLineEdit>("searchField");
+    auto* received = shell.find<QLineEdit>("receivedField");
+
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Action actions[] = {
+        {"tapping a product",
+         [&] {
+             tapProduct("Agua");
+         }},
+        {"tapping a weighed product",
+         [&] {
+             tapProduct("Palta");
+             answer(openDialog<KilogramDialog>(), "kilogramsField", "0,5");
+         }},
+        {"adding a free amount to a cart with lines",
+         [&] {
+             click("addAmountButton");
+             answer(openDialog<CustomAmountDialog>(), "amountField", "300");
+         }},
+        {"removing a line",
+         [&] {
+             for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
+                 if (row->isVisible()) {
+                     QTest::mouseClick(row->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+                     return;
+                 }
+             }
+         }},
+        {"choosing card",
+         [&] {
+             click("cardSegment");
+         }},
+        {"choosing cash",
+         [&] {
+             click("cashSegment");
+         }},
+        {"emptying the cart",
+         [&] {
+             QTest::mouseClick(shell.find<QToolButton>("clearCartButton"), Qt::LeftButton);
+         }},
+    };
+    // A click on the cart's empty space is no action at all, and takes the focus nowhere.
+    QTest::mouseClick(search, Qt::LeftButton);
+    auto* cart = shell.find<QAbstractScrollArea>("cartScroll");
+    QTest::mouseClick(cart->viewport(), Qt::LeftButton, {}, QPoint(10, cart->viewport()->height() - 5));
+    EXPECT_TRUE(search->hasFocus());
+
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.what);
+        // The cashier had typed the amount received: the focus is in its field.
+        QTest::mouseClick(received, Qt::LeftButton);
+        ASSERT_TRUE(received->hasFocus());
+        action.act();
+        // A dialog gives the window back to the desktop, whose window manager activates it again.
+        shell.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+        EXPECT_TRUE(search->hasFocus());
+    }
+}
+
+TEST_F(MinimarketSaleScreenTest, TheKeyboardAloneSellsWhatTheSearchLists) {
+    seed(ProductSeed("Arroz grado 1").price(1490));
+    seed(ProductSeed("Leche entera").code("7802900001").price(1190));
+    seed(ProductSeed("Leche descremada").price(1090));
+    seed(ProductSeed("Plátano").type(ProductType::weighed).price(1290));
+    open();
+    auto* field = shell.find<QLineEdit>("searchField");
+
+    // A text that is no code but leaves one product listed adds that product.
+    ShellFixture::type(field, "arroz");
+    pressEnterInSearch();
+    ASSERT_EQ(sales().productLines().size(), 1U);
+    EXPECT_EQ(sales().productLines()[0]->product().name(), "Arroz grado 1");
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(shell.notices().isShowing());
+
+    // Two products listed: Enter alone cannot tell which one is meant.
+    ShellFixture::type(field, "leche");
+    pressEnterInSearch();
+    EXPECT_EQ(shell.notices().text(), "Código leche no encontrado.");
+    EXPECT_EQ(sales().productLines().size(), 1U);
+
+    // Down goes into the list and through it, Up back towards the field; Enter adds the highlighted one.
+    ShellFixture::type(field, "leche");
+    EXPECT_EQ(listedNames(), QStringList({"Leche descremada", "Leche entera"}));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down); // stays on the last row
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_TRUE(field->hasFocus());
+    pressEnterInSearch();
+    ASSERT_EQ(sales().productLines().size(), 2U);
+    EXPECT_EQ(sales().productLines()[1]->product().name(), "Leche entera");
+    EXPECT_TRUE(field->text().isEmpty());
+
+    // Up from the first row leaves the list: Enter then reads the text again.
+    ShellFixture::type(field, "leche");
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Up);
+    pressEnterInSearch();
+    EXPECT_EQ(sales().productLines().size(), 2U);
+    EXPECT_EQ(shell.notices().text(), "Código leche no encontrado.");
+
+    // A weighed product still asks its weight, whichever way it was picked.
+    field->clear();
+    ShellFixture::type(field, "platano");
+    QTest::keyClick(field, Qt::Key_Down);
+    pressEnterInSearch();
+    auto* dialog = openDialog<KilogramDialog>();
+    ASSERT_NE(dialog, nullptr);
+    answer(dialog, "kilogramsField", "1,2");
+    ASSERT_EQ(sales().productLines().size(), 3U);
+    EXPECT_EQ(sales().productLines()[2]->quantity(), 1200);
+    shell.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(MinimarketSaleScreenTest, SearchIgnoresAccentsAndKeepsTheNamesAsTyped) {
+    seed(ProductSeed("Plátano"));
+    seed(ProductSeed("Limón"));
+    seed(ProductSeed("Pan"));
+    open();
+    struct Case {
+        const char* typed;
+        QStringList shown;
+    };
+    for (const Case& c : {Case{"platano", {"Plátano"}}, Case{"LIMON", {"Limón"}}, Case{"límon", {"Limón"}},
+                          Case{"PLÁ", {"Plátano"}}}) {
+        SCOPED_TRACE(c.typed);
+        search(QString::fromUtf8(c.typed));
+        EXPECT_EQ(listedNames(), c.shown);
+    }
+}
+
+TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsSaidToBeDropped) {
+    seed(ProductSeed("Arroz").price(1236).stock(5));
+    open();
+    tapProduct("Arroz"); // cash total $1.240
+    auto* received = shell.find<QLineEdit>("receivedField");
+    EXPECT_FALSE(visible("changeRow"));
+    EXPECT_FALSE(visible("receivedNoteLabel"));
+
+    struct Case {
+        const char* typed;
+        std::optional<QString> change;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"2", std::nullopt, false}, // below the total, as it is being typed
+        {"2000", QStringLiteral("$760"), false},
+        {"1240", QStringLiteral("$0"), false},
+        {" 5000 ", QStringLiteral("$3.760"), false},
+        {"10.000", std::nullopt, true},
+        {"diez mil", std::nullopt, true},
+        {"", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        received->clear();
+        ShellFixture::type(received, QString::fromUtf8(c.typed));
+        EXPECT_EQ(visible("changeRow"), c.change.has_value());
+        if (c.change) {
+            EXPECT_EQ(text("changeLabel"), "Vuelto");
+            EXPECT_EQ(text("changeValue"), *c.change);
+        }
+        EXPECT_EQ(visible("receivedNoteLabel"), c.unread);
+        if (c.unread) {
+            EXPECT_EQ(text("receivedNoteLabel"),
+                      "Monto no reconocido (solo números, sin puntos): la venta se guardará sin él.");
+        }
+    }
+
+    // Only cash is given change; the typed amount comes back with cash.
+    ShellFixture::type(received, "2000");
+    click("cardSegment");
+    EXPECT_FALSE(visible("changeRow"));
+    click("cashSegment");
+    EXPECT_EQ(text("changeValue"), "$760");
+    // A bigger cart, and the change follows it.
+    tapProduct("Arroz");
+    EXPECT_FALSE(visible("changeRow"));
+}
+
+TEST_F(MinimarketSaleScreenTest, ASecondClickOnCobrarDoesNotReachTheMenuUnderIt) {
+    seed(ProductSeed("Pan").price(1000).stock(5));
+    const DoubleClickInterval interval(400);
+    Screen* menu = shell.current();
+    QTest::mouseClick(shell.find<QAbstractButton>("newSaleCard"), Qt::LeftButton);
+    ASSERT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !products().products().empty(); }));
+    tapProduct("Pan");
+
+    // The first click charges and closes the counter; the second lands where "Reportes" lies.
+    click("chargeButton");
+    ASSERT_EQ(shell.current(), menu);
+    QTest::mouseClick(shell.find<QAbstractButton>("reportsCard"), Qt::LeftButton);
+    EXPECT_EQ(shell.current(), menu);
+    EXPECT_EQ(sales().sales().size(), 1U);
+
+    QTest::qWait(450);
+    QTest::mouseClick(shell.find<QAbstractButton>("reportsCard"), Qt::LeftButton);
+    EXPECT_NE(shell.current(), menu);
+}
+
+TEST_F(MinimarketSaleScreenTest, AStoreThatCannotBeWrittenIsToldInSpanishAtTheCounter) {
+    seed(ProductSeed("Pan").price(1000).stock(5));
+    open();
+    tapProduct("Pan");
+    // The store writes through a log that it holds open, which a folder or file made read-only meanwhile
+    // does not stop; a connection that may only read fails every write the same way.
+    shell.store().connection().exec("PRAGMA query_only = ON");
+    click("chargeButton");
+    shell.store().connection().exec("PRAGMA query_only = OFF");
+    EXPECT_EQ(sales().errorMessage(), "attempt to write a readonly database");
+    EXPECT_EQ(shell.notices().text(),
+              "No se puede escribir en la base de datos de la tienda: el archivo o su "
+              "carpeta es de solo lectura. Revisa sus permisos.");
+    EXPECT_TRUE(sales().hasLines());
 }
 
 } // namespace

@@ -141,7 +141,8 @@ TEST_F(MinimarketSalesListScreenTest, DetailShowsTheSummaryAndLinesOfEachKindOfS
           {"Total exacto", "$1.535"},
           {"Redondeo", "$-5"},
           {"Total efectivo", "$1.530"},
-          {"Efectivo recibido", "$2.000"}},
+          {"Efectivo recibido", "$2.000"},
+          {"Vuelto", "$470"}},
          {{"Queso gauda", "Cant: 0.750 kg · $2.000", "$1.500"}, {"Bolsa", "Monto manual", "$35"}}},
         {"cash without received amount, no rounding",
          makeSale({productLine(milk, 2), customLine("Varios", 20)}, at),
@@ -273,8 +274,8 @@ TEST_F(MinimarketSalesListScreenTest, AFailedCancellationShowsTheModelsErrorAndK
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>("restoreStockButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.notices().isShowing(); }));
-    ASSERT_TRUE(salesModel(shell).errorMessage().has_value());
-    EXPECT_EQ(shell.notices().text(), *salesModel(shell).errorMessage());
+    EXPECT_EQ(salesModel(shell).errorMessage(), "SaleAlreadyCancelledException");
+    EXPECT_EQ(shell.notices().text(), "Esta venta ya estaba anulada.");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
     EXPECT_EQ(shell.current(), detail);
 }

@@ -2,6 +2,7 @@
 // through `scripts/screenshot <build dir> 'SaleScreenScreenshots.*'`, which starts it under Xvfb with the
 // folder in BRENLO_SCREENSHOT_DIR.
 
+#include "app/brenlovan_app.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/minimarket_sale_screen.h"
@@ -63,6 +64,11 @@ TEST(SaleScreenScreenshots, DISABLED_CashAndCard) {
 
     QTest::mouseClick(shell.find<QPushButton>("cardSegment"), Qt::LeftButton);
     save(shell, QDir(folder).filePath("sale_screen_card.png"));
+
+    // The smallest window: the products above the cart.
+    QTest::mouseClick(shell.find<QPushButton>("cashSegment"), Qt::LeftButton);
+    shell.window->resize(BrenlovanApp::minimumWindowSize);
+    save(shell, QDir(folder).filePath("sale_screen_narrow.png"));
 }
 
 } // namespace
