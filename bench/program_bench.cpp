@@ -34,6 +34,7 @@
 #include "support/timing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QListView>
@@ -98,7 +99,10 @@ struct Program {
             if (SteadyClock::now() > giveUp) {
                 throw std::runtime_error("The program did not get there in time; it shows " +
                                          (current() ? current()->objectName().toStdString() : std::string()) +
-                                         ", notice: " + window->notices().text().toStdString());
+                                         ", notice: " + window->notices().text().toStdString() +
+                                         ", sales: " + std::to_string(sales().sales().size()) +
+                                         (sales().isLoading() ? " (loading)" : "") + ", failure: " +
+                                         sales().errorMessage().value_or(QString()).toStdString());
             }
             const auto start = SteadyClock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -163,9 +167,13 @@ struct Program {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
+    // Waits out the moment after a screen closed in which the one uncovered takes no taps (a double
+    // click must not reach it), as a person's next tap would.
+    void waitForTaps() { runFor(QApplication::doubleClickInterval() / 1000.0 + 0.05); }
+
     void back() {
         window->navigator().back();
-        QCoreApplication::processEvents();
+        waitForTaps();
     }
 
     // Opens the sales list and waits until every sale is in it.
@@ -312,6 +320,8 @@ void Memory(benchmark::State& state) {
 void Charge(benchmark::State& state) {
     Program& program = programWith(static_cast<int>(state.range(0)));
     auto& products = program.registry->get<MinimarketProductController>();
+    // Every sale of the shop and those charged here: the counter's own load of them is done.
+    auto stored = static_cast<std::size_t>(state.range(0));
     double seconds = 0;
     double listedSeconds = 0;
     for (auto _ : state) {
@@ -319,8 +329,10 @@ void Charge(benchmark::State& state) {
         program.tap("newSaleCard");
         program.runUntil([&] {
             return program.shows("minimarketSaleScreen") && !products.isLoading() &&
-                   !program.sales().isLoading();
+                   !products.products().empty() && !program.sales().isLoading() &&
+                   program.sales().sales().size() == stored;
         });
+        ++stored;
         // Three lines: two pieces of what needs no weighing, and a free amount.
         int added = 0;
         for (const Product& product : products.products()) {
@@ -345,6 +357,9 @@ void Charge(benchmark::State& state) {
             });
         });
         listedSeconds += secondsBetween(start, *saleListed.moment);
+        state.PauseTiming();
+        program.waitForTaps();
+        state.ResumeTiming();
     }
     reportMs(state, seconds);
     state.counters["sale_listed_ms"] = listedSeconds * 1000 / static_cast<double>(state.iterations());
@@ -407,6 +422,9 @@ void CancelSale(benchmark::State& state) {
             });
         });
         markedSeconds += secondsBetween(start, *marked.moment);
+        state.PauseTiming();
+        program.waitForTaps();
+        state.ResumeTiming();
     }
     reportMs(state, seconds);
     state.counters["sale_marked_ms"] = markedSeconds * 1000 / static_cast<double>(state.iterations());
