@@ -147,17 +147,18 @@ bool SimpleListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 
 void SimpleListDelegate::followPointer(QAbstractItemView* view) {
     _view = view;
-    view->viewport()->installEventFilter(this);
+    _viewport = view->viewport();
+    _viewport->installEventFilter(this);
 }
 
 bool SimpleListDelegate::eventFilter(QObject* watched, QEvent* event) {
     // The view repaints a row when the pointer enters or leaves it; the buttons' veils also change
     // while it moves inside the row.
-    if (_view != nullptr && watched == _view->viewport() && event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove && watched == _viewport && _viewport != nullptr) {
         const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QModelIndex index = _view->indexAt(position);
         if (index.isValid()) {
-            _view->viewport()->update(_view->visualRect(index));
+            _viewport->update(_view->visualRect(index));
         }
     }
     return QStyledItemDelegate::eventFilter(watched, event);

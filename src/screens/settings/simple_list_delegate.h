@@ -49,6 +49,9 @@ private:
 
     const SimpleListModel& _model;
     QAbstractItemView* _view = nullptr;
+    // Kept apart from the view: events still reach the viewport while the view is being destroyed, when the
+    // view can no longer be asked for it.
+    QWidget* _viewport = nullptr;
     QFont _nameFont;
     QFont _badgeFont;
 };
