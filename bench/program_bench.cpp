@@ -5,7 +5,8 @@
 // StartUp: the store opened and the registry built, to the main menu's first frame.
 // OpenSales: a tap on "Ventas" in a program just started, to the first rows painted (the first read of
 //   the sales, on a worker thread); all_rows_ms, to every row laid out. longest_frame_ms is the longest
-//   the window's thread was busy at once meanwhile (a frame can come no sooner).
+//   the window's thread was busy at once meanwhile (a frame can come no sooner); read_ms, to the end of
+//   the first read.
 // OpenSalesAfterTheCounter: the same tap once the counter was opened first, as a shop's day starts: the
 //   counter asked for the sales and their first read is done.
 // Memory: resident memory of the whole process at the main menu (menu_mb), and after opening "Ventas",
@@ -250,14 +251,17 @@ void OpenSales(benchmark::State& state) {
     double seconds = 0;
     double longestBusy = 0;
     double allRows = 0;
+    double readSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Program program(sales);
         program.longestBusy = 0;
+        FirstNotice read(program.sales(), [&] { return !program.sales().isLoading(); });
         state.ResumeTiming();
         const auto start = SteadyClock::now();
         timed(state, seconds,
               [&] { program.tapUntil("salesCard", [&] { return program.showsRows("salesList"); }); });
+        readSeconds += secondsBetween(start, read.moment.value_or(start));
         // Laid out a slice at a time: the list can be scrolled to its end.
         program.runUntil([&] {
             QListView* view = program.list("salesList");
@@ -270,6 +274,7 @@ void OpenSales(benchmark::State& state) {
     reportMs(state, seconds);
     state.counters["longest_frame_ms"] = longestBusy * 1000;
     state.counters["all_rows_ms"] = allRows * 1000 / static_cast<double>(state.iterations());
+    state.counters["read_ms"] = readSeconds * 1000 / static_cast<double>(state.iterations());
 }
 
 void OpenSalesAfterTheCounter(benchmark::State& state) {
