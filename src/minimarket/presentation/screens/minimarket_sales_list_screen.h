@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary.h"
 #include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
@@ -25,7 +25,7 @@ private:
     // Follows the model: loading, no sales, or the list.
     void _showModelState();
     void _reload();
-    QCoro::Task<> _openDetail(Sale sale);
+    QCoro::Task<> _openDetail(SaleSummary sale);
 
     MinimarketSalesController& _sales;
     SaleListModel* _listModel;
