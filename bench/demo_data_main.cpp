@@ -2,8 +2,7 @@
 //
 //   brenlo_demo_data <path> [products] [sales]
 
-#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "support/demo_data.h"
+#include "support/demo_store.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
     try {
         QElapsedTimer timer;
         timer.start();
-        auto store = SqliteMinimarketDatabase::open(path);
-        fillDemoShop(*store, products, sales);
+        makeDemoShopFile(path, products, sales);
         std::printf("%s: %d products, %d sales of three lines, written in %.1f s\n", argv[1], products, sales,
                     static_cast<double>(timer.elapsed()) / 1000.0);
         return 0;

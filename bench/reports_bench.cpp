@@ -1,14 +1,14 @@
-// The daily and monthly reports over the sales model's list of 10 000 and 100 000 demo sales (three years,
-// about one in a hundred cancelled), in Santiago's time zone with its clock changes. The budget for
-// building either list is 50 ms with 100 000 sales.
+// The daily and monthly reports over the sales model's list of 100 000 and 1 000 000 demo sales (three and
+// ten years, about one in a hundred cancelled, 20 000 products), in Santiago's time zone with its clock
+// changes. The budget for a report list is 100 ms with a million sales, the grouping included.
 //
 // GroupByDay, GroupByMonth: groupSales over the model's sales (local day or month of every sale, the
 // groups and their figures). Every iteration also times, on the same list, the floor that any grouping
 // cannot avoid: one pass that reads each sale's time, cancellation and totals and sums them by UTC day.
-// DailyListRebuild: the daily report screen, open in the program's window (offscreen), rebuilding on a
-// notification of the sales model until its next frame is painted.
+// DailyListRebuild: the daily report screen, open in the program's window (offscreen), following the
+// sales model after a sale made meanwhile: the sale, the new groups and the next frame painted.
 //
-// Counters: ms, the mean in milliseconds; budget_share, that over 50 ms; floor_ms and ratio (GroupBy*
+// Counters: ms, the mean in milliseconds; budget_share, that over 100 ms; floor_ms and ratio (GroupBy*
 // only), the bare pass and the grouping over it; groups, the rows of the list.
 
 #include "app/brenlovan_app.h"
@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr int demoProducts = 80;
-constexpr double budgetMs = 50.0;
+constexpr int demoProducts = 20000;
+constexpr double budgetMs = 100.0;
 
 // A registry over a demo store of that many sales, with the sales model loaded; the window is made
 // when a benchmark first needs it.
@@ -74,28 +74,30 @@ Shop& shopWith(int sales) {
 }
 
 // The least that grouping has to do: read every sale once and add it to a bucket.
-std::int64_t barePass(const std::vector<Sale>& sales) {
+std::int64_t barePass(const SaleSummaryList& sales) {
     std::int64_t checksum = 0;
     std::int64_t lastDay = -1;
     std::int64_t dayTotal = 0;
-    for (const Sale& sale : sales) {
-        if (sale.cancelledAt()) {
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        const SaleSummary& sale = sales[i];
+        if (sale.cancelled) {
             continue;
         }
-        const auto day = std::chrono::floor<std::chrono::days>(sale.occurredAt()).time_since_epoch().count();
+        const auto day = std::chrono::floor<std::chrono::days>(sale.occurredAt).time_since_epoch().count();
         if (day != lastDay) {
             checksum += dayTotal;
             dayTotal = 0;
             lastDay = day;
         }
-        dayTotal += sale.cashTotalPesos().value_or(sale.grossTotalPesos()) + sale.cashRoundingDeltaPesos();
+        dayTotal +=
+            (sale.hasCashTotal ? sale.cashTotalPesos : sale.grossTotalPesos) + sale.cashRoundingDeltaPesos;
     }
     return checksum + dayTotal;
 }
 
 void groupBy(benchmark::State& state, ReportPeriod period) {
     Shop& shop = shopWith(static_cast<int>(state.range(0)));
-    const std::vector<Sale>& sales = shop.model().sales();
+    const SaleSummaryList& sales = shop.model().sales();
     double groupingSeconds = 0;
     double floorSeconds = 0;
     std::size_t groups = 0;
@@ -141,8 +143,12 @@ void DailyListRebuild(benchmark::State& state) {
     }
     double seconds = 0;
     for (auto _ : state) {
+        shop.model().addCustomLine(QStringLiteral("Varios"), 1000);
         const auto start = SteadyClock::now();
-        emit shop.model().changed();
+        if (!QCoro::waitFor(shop.model().finalize(PaymentMethod::card))) {
+            state.SkipWithError("the sale was refused");
+            break;
+        }
         nextFrame(window);
         const double iteration = secondsBetween(start, SteadyClock::now());
         seconds += iteration;
@@ -153,9 +159,9 @@ void DailyListRebuild(benchmark::State& state) {
     state.counters["budget_share"] = ms / budgetMs;
 }
 
-BENCHMARK(GroupByDay)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(GroupByMonth)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DailyListRebuild)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupByDay)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupByMonth)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DailyListRebuild)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,10 @@
-// MinimarketSalesController::finalize, from a three-line cart to the reloaded sales list, over stores of
-// 10 000 and 100 000 sales (three lines each). Every iteration also times, through the C API, the bare
-// SQLite work that the finalize cannot avoid: the transaction of the same sale, written to a copy of the
-// store through a connection of its own (a write on the store's connection would make the store read its
-// sales in full again). For reference it also times a read of every sale and line on the store's
-// connection, which is what a reload that kept nothing would cost at least.
+// MinimarketSalesController::finalize, from a three-line cart to the sales list holding the sale, over
+// demo shops of 20 000 products and 100 000 or 1 000 000 sales (three lines each), their sales loaded. Every
+// iteration also times, through the C API, the bare SQLite work that the finalize cannot avoid: the
+// transaction of the same sale, written to a copy of the store through a connection of its own (a write on
+// the store's connection would make the store read its sales in full again). For reference it also times a
+// read of every sale and line on the store's connection, which is what a reload that kept nothing would cost
+// at least.
 //
 // Counters: reload_share, the part of the finalize spent reloading the sales (from the cart emptying to
 // the end); bare_write_ms, the floor; bare_read_ms, the full read for reference; ratio, finalize over the
@@ -13,7 +14,8 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "support/bare_reads.h"
 #include "support/bench_main.h"
-#include "support/demo_data.h"
+#include "support/demo_store.h"
+#include "support/timing.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -30,13 +32,7 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-constexpr int demoProducts = 80;
+constexpr int demoProducts = 20000;
 // Enough stock that no run of the benchmark sells it out.
 constexpr std::int64_t plentifulStock = 1'000'000'000'000;
 
@@ -73,14 +69,14 @@ BenchStore& storeWith(int sales) {
     auto& store = stores[sales];
     if (!store) {
         store = std::make_unique<BenchStore>();
-        store->db =
-            SqliteMinimarketDatabase::open(store->dir.filePath(QStringLiteral("brenlo_minimarket.db")));
-        fillDemoData(*store->db, demoProducts, sales);
+        const QString path = copyOfStore(demoShopFile(demoProducts, sales), store->dir.path());
+        store->db = SqliteMinimarketDatabase::open(path);
         store->bread = store->db->products()->insert(plentiful("Pan de molde", ProductType::standard, 2190));
         store->cheese = store->db->products()->insert(plentiful("Queso chanco", ProductType::weighed, 9990));
-        // With no transaction open the file is a whole database.
+        // Once the write-ahead log is checkpointed, the file is a whole database.
+        store->db->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         store->barePath = store->dir.filePath(QStringLiteral("bare.db"));
-        if (!QFile::copy(store->dir.filePath(QStringLiteral("brenlo_minimarket.db")), store->barePath)) {
+        if (!QFile::copy(path, store->barePath)) {
             throw std::runtime_error("cannot copy the store for the bare writes");
         }
     }
@@ -301,8 +297,8 @@ void FinalizeAndReload(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(FinalizeAndReload)
-    ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->MinTime(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,18 +1,33 @@
 // The minimarket store against the bare SQLite C API doing the same reads and writes, timed side by side
-// in every iteration so that their ratio holds on a noisy machine.
+// in every iteration so that their ratio holds on a noisy machine. Stores are demo shops of 20 000
+// products (demoShopFile).
 //
-// ListRecent/<sales>/<kept>: every stored sale with its three lines. With kept 0 the list is read in
-// full: each iteration opens the store afresh (untimed), so that no list kept from an earlier read
-// answers. With kept 1 the same store is asked again with nothing changed, and answers a copy of the list
-// it kept. The counters give the bare time of a full read, the ratio store/bare and, for the larger store
-// read in full, how many times the cost of the 10 000-sale store it took.
+// HistoryRead/<sales>: the first read of the sales history (summaries of every sale, newest first, with
+// where their lines are), on the store's worker thread, awaited on this one; each iteration opens the
+// store afresh (untimed). The floor is the two scans it cannot avoid, through the C API: every column of
+// every sale, and the sale of every line. Counters: bare_ms, ratio; x_100k, the time over that of the
+// 100 000-sale store.
+// ListRecent/100000: the full read of the sales as entities with their lines, as every load of the sales
+// list cost before the history was kept, for comparison.
 // WriteSale/<mode>: one sale (three lines, three stock updates, three stock movements) committed to a
-// file on disk; mode 0 waits for the disk as the program does, mode 1 does not (the CPU cost alone).
+// file on disk. Mode 0 waits for the disk as the program does: every commit durable when it returns
+// (write-ahead log, synchronous FULL). In the same iterations the same rows are written through the C API
+// with the same settings (bare_us, ratio) and with the default rollback journal and synchronous FULL, the
+// settings before (rollback_us: a commit that returned could still be lost to a power cut); longest_us
+// is the slowest store commit (a checkpoint of the log falls on some). Mode 1 does not wait for the disk
+// (the CPU cost alone).
 
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
+#include "support/bare_reads.h"
+#include "support/bench_main.h"
 #include "support/demo_data.h"
+#include "support/demo_store.h"
+#include "support/timing.h"
 
+#include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
@@ -28,32 +43,27 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+constexpr int demoProducts = 20000;
+// A sale's write does not depend on the size of the catalogue.
+constexpr int writeProducts = 80;
 
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-constexpr int demoProducts = 80;
-
-// Demo stores by number of sales, made once per run.
+// A copy of the demo shop of that many sales for this run.
 const QString& demoStore(int sales) {
     static QTemporaryDir dir;
     static std::map<int, QString> paths;
     auto found = paths.find(sales);
     if (found == paths.end()) {
-        const QString path = dir.filePath(QStringLiteral("sales_%1.db").arg(sales));
-        auto store = SqliteMinimarketDatabase::open(path);
-        fillDemoData(*store, demoProducts, sales);
-        found = paths.emplace(sales, path).first;
+        const QString folder = dir.filePath(QString::number(sales));
+        QDir().mkpath(folder);
+        found = paths.emplace(sales, copyOfStore(demoShopFile(demoProducts, sales), folder)).first;
     }
     return found->second;
 }
 
 sqlite3* openBare(const QString& path) {
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(connection));
     }
     sqlite3_exec(connection, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -155,29 +165,62 @@ BareSales readBare(sqlite3* connection) {
     return result;
 }
 
-std::map<int, double> listRecentSeconds; // per iteration, by number of sales
+// The scans that the history read cannot avoid, and the read of the entities before.
+const std::vector<std::string> historyScans{
+    "SELECT id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, cash_rounding_delta_pesos, "
+    "cash_received_pesos, cancelled_at, cancellation_stock_mode, rowid FROM sales",
+    "SELECT rowid, sale_id FROM sale_lines"};
 
-void ListRecent(benchmark::State& state) {
+std::map<int, double> historyReadSeconds; // per iteration, by number of sales
+
+void HistoryRead(benchmark::State& state) {
     const int saleCount = static_cast<int>(state.range(0));
-    const bool kept = state.range(1) == 1;
     const QString& path = demoStore(saleCount);
-    auto store = SqliteMinimarketDatabase::open(path);
-    if (kept) {
-        store->sales()->listRecent();
-    }
-    sqlite3* bare = openBare(path);
+    sqlite3* bareConnection = openBare(path);
+    std::optional<BareReads> bare(std::in_place, bareConnection, historyScans);
 
     double storeSeconds = 0;
     double bareSeconds = 0;
     std::size_t listed = 0;
     for (auto _ : state) {
-        if (!kept) {
-            store = SqliteMinimarketDatabase::open(path);
-        }
+        state.PauseTiming();
+        auto store = SqliteMinimarketDatabase::open(path);
+        state.ResumeTiming();
+        const auto start = SteadyClock::now();
+        listed = QCoro::waitFor(store->salesHistory().load()).size();
+        const auto middle = SteadyClock::now();
+        benchmark::DoNotOptimize(bare->run());
+        const auto end = SteadyClock::now();
+        state.SetIterationTime(secondsBetween(start, middle));
+        storeSeconds += secondsBetween(start, middle);
+        bareSeconds += secondsBetween(middle, end);
+    }
+    bare.reset();
+    sqlite3_close(bareConnection);
+
+    if (listed != static_cast<std::size_t>(saleCount)) {
+        state.SkipWithError("the history did not list every sale");
+        return;
+    }
+    const double perIteration = storeSeconds / static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bareSeconds / static_cast<double>(state.iterations()) * 1000;
+    state.counters["ratio"] = storeSeconds / bareSeconds;
+    historyReadSeconds[saleCount] = perIteration;
+    if (saleCount > 100000 && historyReadSeconds.count(100000) != 0) {
+        state.counters["x_100k"] = perIteration / historyReadSeconds[100000];
+    }
+}
+
+void ListRecent(benchmark::State& state) {
+    const QString& path = demoStore(static_cast<int>(state.range(0)));
+    auto store = SqliteMinimarketDatabase::open(path);
+    sqlite3* bare = openBare(path);
+    double storeSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
         const auto start = SteadyClock::now();
         {
             const std::vector<Sale> sales = store->sales()->listRecent();
-            listed = sales.size();
             benchmark::DoNotOptimize(sales.data());
         }
         const auto middle = SteadyClock::now();
@@ -192,22 +235,8 @@ void ListRecent(benchmark::State& state) {
         bareSeconds += secondsBetween(middle, end);
     }
     sqlite3_close(bare);
-
-    if (listed != static_cast<std::size_t>(saleCount)) {
-        state.SkipWithError("the store did not list every sale");
-        return;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    const double perIteration = storeSeconds / iterations;
-    state.counters["bare_ms"] = bareSeconds / iterations * 1000;
+    state.counters["bare_ms"] = bareSeconds / static_cast<double>(state.iterations()) * 1000;
     state.counters["ratio"] = storeSeconds / bareSeconds;
-    if (kept) {
-        return;
-    }
-    listRecentSeconds[saleCount] = perIteration;
-    if (saleCount > 10000 && listRecentSeconds.count(10000) != 0) {
-        state.counters["x_10k"] = perIteration / listRecentSeconds[10000];
-    }
 }
 
 // ---- Writing one sale
@@ -418,35 +447,49 @@ private:
     sqlite3_stmt* _movement;
 };
 
+// A file of the demo catalogue with no sales, and a connection of its own to it with the journal and
+// sync settings given.
+sqlite3* bareStore(const QString& path, const char* settings) {
+    {
+        auto store = SqliteMinimarketDatabase::open(path);
+        fillDemoData(*store, writeProducts, 0);
+    }
+    sqlite3* connection = openBare(path);
+    check(connection, sqlite3_exec(connection, settings, nullptr, nullptr, nullptr));
+    return connection;
+}
+
 void WriteSale(benchmark::State& state) {
     const bool waitForDisk = state.range(0) == 0;
     QTemporaryDir dir;
-    const QString storePath = dir.filePath(QStringLiteral("store.db"));
+    auto store = SqliteMinimarketDatabase::open(dir.filePath(QStringLiteral("store.db")));
+    fillDemoData(*store, writeProducts, 0);
     const QString barePath = dir.filePath(QStringLiteral("bare.db"));
-    auto store = SqliteMinimarketDatabase::open(storePath);
-    fillDemoData(*store, demoProducts, 0);
-    {
-        auto other = SqliteMinimarketDatabase::open(barePath);
-        fillDemoData(*other, demoProducts, 0);
-    }
-    sqlite3* bare = openBare(barePath);
+    const QString rollbackPath = dir.filePath(QStringLiteral("rollback.db"));
+    sqlite3* bare =
+        bareStore(barePath, waitForDisk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    sqlite3* rollback =
+        bareStore(rollbackPath, waitForDisk ? "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"
+                                            : "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF");
     if (!waitForDisk) {
         store->connection().exec("PRAGMA synchronous = OFF");
-        sqlite3_exec(bare, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     }
     const Catalogue storeProducts = trackedProducts(*store);
-    auto bareStore = SqliteMinimarketDatabase::open(barePath);
-    const Catalogue bareProducts = trackedProducts(*bareStore);
-    bareStore.reset();
-    BareSaleWriter bareWriter(bare);
+    const Catalogue bareProducts = trackedProducts(*SqliteMinimarketDatabase::open(barePath));
+    const Catalogue rollbackProducts = trackedProducts(*SqliteMinimarketDatabase::open(rollbackPath));
+    std::optional<BareSaleWriter> bareWriter(std::in_place, bare);
+    std::optional<BareSaleWriter> rollbackWriter(std::in_place, rollback);
     IdGenerator ids;
 
     double storeSeconds = 0;
     double bareSeconds = 0;
+    double rollbackSeconds = 0;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const SaleToWrite forStore = nextSale(storeProducts, ids);
         const BareSaleWriter::Texts forBare = BareSaleWriter::texts(nextSale(bareProducts, ids));
+        const BareSaleWriter::Texts forRollback = BareSaleWriter::texts(nextSale(rollbackProducts, ids));
         state.ResumeTiming();
 
         const auto start = SteadyClock::now();
@@ -459,29 +502,36 @@ void WriteSale(benchmark::State& state) {
                 tx.stockMovements.insert(movement);
             }
         });
-        const auto middle = SteadyClock::now();
-        bareWriter.write(forBare);
-        const auto end = SteadyClock::now();
-        state.SetIterationTime(secondsBetween(start, middle));
-        storeSeconds += secondsBetween(start, middle);
-        bareSeconds += secondsBetween(middle, end);
+        const auto stored = SteadyClock::now();
+        bareWriter->write(forBare);
+        const auto bareWritten = SteadyClock::now();
+        rollbackWriter->write(forRollback);
+        const auto rollbackWritten = SteadyClock::now();
+        state.SetIterationTime(secondsBetween(start, stored));
+        storeSeconds += secondsBetween(start, stored);
+        bareSeconds += secondsBetween(stored, bareWritten);
+        rollbackSeconds += secondsBetween(bareWritten, rollbackWritten);
+        longest = std::max(longest, secondsBetween(start, stored));
     }
+    bareWriter.reset();
+    rollbackWriter.reset();
+    sqlite3_close(bare);
+    sqlite3_close(rollback);
 
     const double iterations = static_cast<double>(state.iterations());
     state.counters["bare_us"] = bareSeconds / iterations * 1e6;
     state.counters["ratio"] = storeSeconds / bareSeconds;
+    state.counters["rollback_us"] = rollbackSeconds / iterations * 1e6;
+    state.counters["longest_us"] = longest * 1e6;
 }
 
 } // namespace
 
-BENCHMARK(ListRecent)->Args({10000, 0})->Args({10000, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
-// A fixed count: at about a second per iteration the minimum time would allow a single, noisy one.
-BENCHMARK(ListRecent)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryRead)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryRead)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ListRecent)->Arg(100000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteSale)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

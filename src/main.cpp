@@ -1,7 +1,9 @@
+#include "app/automatic_backup.h"
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "app/window_placement.h"
+#include "services/backup_setup.h"
 #include "services/notification_service.h"
 #include "shell/registry.h"
 #include "shell/signal_or_destruction.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     } catch (const StartupFailure& failure) {
         return reportStartupFailure(failure, std::cerr);
     }
+    scheduleAutomaticBackup(registry->get<BackupSetup>());
 
     int status = 0;
     {

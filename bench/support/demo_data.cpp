@@ -20,6 +20,8 @@ struct CatalogueEntry {
     const char* code; // a short code for produce; packaged goods get a bar code
 };
 
+constexpr std::size_t salesPerUnitOfWork = 10000;
+
 constexpr ProductType piece = ProductType::standard;
 constexpr ProductType byWeight = ProductType::weighed;
 
@@ -112,8 +114,10 @@ public:
     DemoData(int productCount, int saleCount, std::uint32_t seed)
         : _random(seed)
         , _ids(_random) {
+        // A busy shop sells about a hundred thousand times a year: a longer history for more sales.
+        const int years = std::max(3, (saleCount + 99'999) / 100'000);
         const Instant now = Clock().nowUtc();
-        const Instant firstSale = now - days(3 * 365);
+        const Instant firstSale = now - days(years * 365);
         for (int i = 0; i < productCount; ++i) {
             _products.push_back(product(i, firstSale - days(30)));
         }
@@ -125,10 +129,16 @@ public:
             for (const Product& product : _products) {
                 tx.products.insert(product);
             }
-            for (const PlannedSale& planned : _sales) {
-                writeSale(tx, planned);
-            }
         });
+        // A unit of work per batch keeps the write-ahead log, and what each unit records, small.
+        for (std::size_t first = 0; first < _sales.size(); first += salesPerUnitOfWork) {
+            const std::size_t end = std::min(_sales.size(), first + salesPerUnitOfWork);
+            store.unitOfWork()->run([&](MinimarketTransaction& tx) {
+                for (std::size_t sale = first; sale < end; ++sale) {
+                    writeSale(tx, _sales[sale]);
+                }
+            });
+        }
     }
 
 private:

@@ -2,12 +2,12 @@
 
 #include "app/startup.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
-#include "support/demo_data.h"
+#include "support/demo_store.h"
 
 DemoRegistry::DemoRegistry(int products, int sales) {
+    copyOfStore(demoShopFile(products, sales), folder.path());
     // A store that cannot be opened throws StartupFailure, which names the file and the reason.
     registry = openStoreAndBuildRegistry(folder.path());
-    fillDemoShop(store(), products, sales);
 }
 
 SqliteMinimarketDatabase& DemoRegistry::store() const {

@@ -7,8 +7,8 @@
 
 class SqliteMinimarketDatabase;
 
-// The program's registry over a demo shop (fillDemoShop) in a temporary databases folder, built as at
-// start-up.
+// The program's registry over a copy of a demo shop (demoShopFile) in a temporary databases folder,
+// built as at start-up.
 struct DemoRegistry {
     DemoRegistry(int products, int sales);
 

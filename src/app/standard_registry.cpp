@@ -8,6 +8,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "services/backup_setup.h"
 #include "services/offline_data_service.h"
 #include "services/sqlite_inventory_service.h"
 
@@ -15,6 +16,9 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
                                                 const QString& databasesFolder) {
     auto registry = std::make_unique<Registry>();
     registry->registerInstance(std::move(database));
+    auto backups = std::make_unique<BackupSetup>();
+    backups->databasesFolder = databasesFolder;
+    registry->registerInstance(std::move(backups));
 
     // The first load of each model is started and not awaited: whoever asked for the model gets it at
     // once and hears changed() when the lists are in.

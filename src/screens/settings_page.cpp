@@ -1,6 +1,7 @@
 #include "screens/settings_page.h"
 
 #include "minimarket/presentation/screens/scale_labels_page.h"
+#include "screens/settings/backups_page.h"
 #include "screens/settings/categories_page.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -35,7 +36,8 @@ const std::vector<Entry>& entries() {
          QStringLiteral("Prefijos y dígitos de las etiquetas"), "scaleLabelsEntry",
          &makeScreen<ScaleLabelsPage>},
         {"cloud_sync", QStringLiteral("Backups"),
-         QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry", nullptr},
+         QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry",
+         &makeScreen<BackupsPage>},
     };
     return all;
 }

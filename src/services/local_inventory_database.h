@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -13,6 +14,9 @@ class Database;
 // table holds one identifier column and one `data` column with the record as a JSON document.
 inline constexpr const char* localInventoryDatabaseFileName = "brenlo_local_inventory.db";
 inline constexpr int localInventorySchemaVersion = 3;
+// The tables of the current schema.
+inline constexpr std::array<const char*, 5> localInventoryTables{"productos", "categorias", "ventas",
+                                                                 "autores", "editoriales"};
 
 // The live file inside the databases folder.
 QString localInventoryDatabasePath(const QString& databasesFolder);

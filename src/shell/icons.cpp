@@ -72,6 +72,7 @@ constexpr std::pair<std::string_view, char16_t> codePoints[] = {
     {"restore", 0xe8b3},
     {"save", 0xe161},
     {"scale", 0xeb5f},
+    {"schedule", 0xe8b5},
     {"search", 0xe8b6},
     {"search_off", 0xea76},
     {"sell", 0xf05b},

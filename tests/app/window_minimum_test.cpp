@@ -172,7 +172,7 @@ TEST(WindowMinimum, EveryScreenIsWholeAtTheSmallestWindow) {
 
     push<MinimarketSalesListScreen>(shell);
     expectWhole(shell, "sales list");
-    push<MinimarketSaleDetailScreen>(shell, sales.sales().at(1));
+    push<MinimarketSaleDetailScreen>(shell, sales.saleDetail(sales.sales()[1]).sale.value());
     expectWhole(shell, "sale detail");
     shell.navigator().back();
     shell.navigator().back();

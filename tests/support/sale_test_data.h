@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/application/ports/repositories.h"
+#include "minimarket/domain/sale_summary_list.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "support/test_values.h"
 
@@ -40,4 +41,13 @@ inline void storeSales(SqliteMinimarketDatabase& store, const std::vector<Sale>&
             }
         }
     });
+}
+
+// The summaries of the sales, in the order given (the sales model's: newest first).
+inline SaleSummaryList summaryList(const std::vector<Sale>& sales) {
+    SaleSummaryList::Builder builder;
+    for (auto sale = sales.rbegin(); sale != sales.rend(); ++sale) {
+        builder.addNewer(summaryOf(*sale));
+    }
+    return std::move(builder).build();
 }

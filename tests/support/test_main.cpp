@@ -9,6 +9,11 @@ int main(int argc, char** argv) {
     // Windows are drawn offscreen and local time is Chile's (UTC-3 in December), whatever the machine has.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TZ", "America/Santiago", 1);
+    // No test reaches the keyring of the person running them: only tests/support/with-secret-service,
+    // which starts a Secret Service of its own on a bus of its own, lets the session bus through.
+    if (std::getenv("BRENLO_TEST_SECRET_SERVICE") == nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brenlo-tests-have-no-session-bus", 1);
+    }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     // Tests click faster than any hand. The navigator would take a click right after a screen closed for

@@ -127,3 +127,14 @@ QString describe(const Sale& sale) {
     }
     return parts.join(QLatin1Char('|'));
 }
+
+QString describe(const SaleSummary& summary) {
+    return QStringList{text(summary.occurredAt),
+                       QString::fromUtf8(storedName(summary.paymentMethod)),
+                       QString::number(summary.grossTotalPesos),
+                       optionalText(summary.cashTotal()),
+                       QString::number(summary.cashRoundingDeltaPesos),
+                       summary.cancelled ? QStringLiteral("cancelled") : QStringLiteral("standing"),
+                       QString::number(summary.lineCount) + QStringLiteral(" lines")}
+        .join(QLatin1Char('|'));
+}

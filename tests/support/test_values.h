@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary.h"
 
 #include <QString>
 #include <cstdint>
@@ -28,3 +29,5 @@ Sale makeSale(std::vector<SaleLine> lines, Instant occurredAt, PaymentMethod met
 QString describe(const Product& product);
 QString describe(const SaleLine& line);
 QString describe(const Sale& sale);
+// What the lists and reports show of a summary (its store positions left out).
+QString describe(const SaleSummary& summary);

@@ -75,15 +75,26 @@ SaleLine pricedProductLine(QString id, const Product& product, std::int64_t quan
     });
 }
 
+void checkSale(const SaleChecked& sale) {
+    const bool cash = sale.paymentMethod == PaymentMethod::cash;
+    check(sale.grossTotalPesos >= 0, "Sale total cannot be negative");
+    check(sale.lineCount > 0, "Sale requires at least one line");
+    check(!(cash && !sale.hasCashTotal), "Cash sales require a cash total");
+    check(!(!cash && sale.hasCashTotal), "Non-cash sales cannot have a cash total");
+    check(!(sale.cancelled && !sale.hasStockMode), "Cancelled sales require a stock mode");
+    check(!(!sale.cancelled && sale.hasStockMode), "Non-cancelled sales cannot have a stock mode");
+}
+
 Sale::Sale(SaleFields fields)
     : _f(std::move(fields)) {
-    const bool cash = _f.paymentMethod == PaymentMethod::cash;
-    check(_f.grossTotalPesos >= 0, "Sale total cannot be negative");
-    check(!_f.lines.empty(), "Sale requires at least one line");
-    check(!(cash && !_f.cashTotalPesos), "Cash sales require a cash total");
-    check(!(!cash && _f.cashTotalPesos), "Non-cash sales cannot have a cash total");
-    check(!(_f.cancelledAt && !_f.cancellationStockMode), "Cancelled sales require a stock mode");
-    check(!(!_f.cancelledAt && _f.cancellationStockMode), "Non-cancelled sales cannot have a stock mode");
+    checkSale({
+        .grossTotalPesos = _f.grossTotalPesos,
+        .lineCount = _f.lines.size(),
+        .paymentMethod = _f.paymentMethod,
+        .hasCashTotal = _f.cashTotalPesos.has_value(),
+        .cancelled = _f.cancelledAt.has_value(),
+        .hasStockMode = _f.cancellationStockMode.has_value(),
+    });
 }
 
 StockMovement::StockMovement(StockMovementFields fields)

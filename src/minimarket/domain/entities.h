@@ -108,6 +108,19 @@ struct SaleFields {
     std::vector<SaleLine> lines;
 };
 
+// What the checks of a sale look at, so that a store can check a sale it keeps only in summary.
+struct SaleChecked {
+    std::int64_t grossTotalPesos = 0;
+    std::size_t lineCount = 0;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    bool hasCashTotal = false;
+    bool cancelled = false;
+    bool hasStockMode = false;
+};
+
+// The invariants of a Sale, in the order its constructor checks them.
+void checkSale(const SaleChecked& sale);
+
 class Sale {
 public:
     explicit Sale(SaleFields fields);

@@ -132,6 +132,36 @@ SaleFields saleFieldsFromRow(const CachedStatement& row) {
     };
 }
 
+SaleSummaryRow saleSummaryFromRow(const CachedStatement& row) {
+    requiredText(row, 0);
+    const Instant occurredAt = requiredTime(row, 1);
+    const auto paymentMethod = requiredEnum<PaymentMethod>(row, 2);
+    const std::int64_t gross = requiredInteger(row, 3);
+    const auto cashTotal = optionalInteger(row, 4);
+    const std::int64_t delta = requiredInteger(row, 5);
+    optionalInteger(row, 6);
+    const auto cancelledAt = optionalText(row, 7);
+    if (cancelledAt) {
+        parseTimestampText(*cancelledAt);
+    }
+    const auto stockMode = optionalEnum<CancellationStockMode>(row, 8);
+    return {SaleSummary{
+                .occurredAt = occurredAt,
+                .grossTotalPesos = gross,
+                .cashTotalPesos = cashTotal.value_or(0),
+                .cashRoundingDeltaPesos = delta,
+                .saleRow = row.columnInteger(9),
+                .firstLineRow = 0,
+                .storeRead = 0,
+                .lineCount = 0,
+                .paymentMethod = paymentMethod,
+                .hasCashTotal = cashTotal.has_value(),
+                .cancelled = cancelledAt.has_value(),
+                .linesScattered = false,
+            },
+            stockMode.has_value()};
+}
+
 SaleLine saleLineFromRow(const CachedStatement& row) {
     if (requiredEnum<SaleLineKind>(row, 3) == SaleLineKind::custom) {
         return SaleLine::custom(requiredString(row, 0), requiredString(row, 5), requiredInteger(row, 11));

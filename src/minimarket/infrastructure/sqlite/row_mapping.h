@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary.h"
 
 class CachedStatement;
 
@@ -18,6 +19,11 @@ inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_to
                                       "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
                                       "cancellation_stock_mode";
 inline constexpr int saleOccurredAtColumn = 1;
+// The columns that saleSummaryFromRow expects: a sale's own, then its rowid.
+inline constexpr char saleSummaryColumns[] =
+    "id, occurred_at, payment_method, gross_total_pesos, "
+    "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos, "
+    "cancelled_at, cancellation_stock_mode, rowid";
 // The columns that saleLineFromRow expects, in order; sale_id and line_order are there for grouping.
 inline constexpr char saleLineColumns[] =
     "id, sale_id, line_order, kind, product_id, label, "
@@ -33,6 +39,14 @@ Product productFromRow(const CachedStatement& row);
 
 // A sale's own columns; its lines are added by the caller before the Sale is built.
 SaleFields saleFieldsFromRow(const CachedStatement& row);
+// A sale's own columns as a summary, read and checked as saleFieldsFromRow reads them. The caller counts
+// its lines and then checks the sale's invariants (checkSale), which also need whether a stock mode is
+// stored.
+struct SaleSummaryRow {
+    SaleSummary summary;
+    bool hasStockMode = false;
+};
+SaleSummaryRow saleSummaryFromRow(const CachedStatement& row);
 SaleLine saleLineFromRow(const CachedStatement& row);
 std::int64_t saleLineOrderFromRow(const CachedStatement& row);
 

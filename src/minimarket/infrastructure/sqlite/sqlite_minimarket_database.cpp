@@ -2,7 +2,7 @@
 
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
-#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <array>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -21,6 +22,24 @@ constexpr char addCategorySql[] = "INSERT OR IGNORE INTO categories (id, name, c
 
 constexpr std::array<const char*, 7> defaultCategoryNames{
     "Abarrotes", "Bebidas", "Verduras y frutas", "Lácteos", "Panadería", "Limpieza", "Otros"};
+
+// A sale that was charged must survive a power cut that follows it. With the default rollback journal the
+// deletion of the journal that ends a commit is not made durable, so a commit that returned can be rolled
+// back at the next start; a write-ahead log synced at every commit cannot lose it, and lets the first
+// read of the sales history run on a connection of its own while sales are written. Where the log cannot
+// be used (a file that cannot be written, for one), the journal's deletion is synced instead.
+void makeCommitsDurable(SQLite::Database& connection) {
+    // Switching a file to the log is itself a commit with the rollback journal.
+    connection.exec("PRAGMA synchronous = EXTRA");
+    std::string mode;
+    try {
+        mode = connection.execAndGet("PRAGMA journal_mode = WAL").getString();
+    } catch (const SQLite::Exception&) {
+    }
+    if (mode == "wal") {
+        connection.exec("PRAGMA synchronous = FULL");
+    }
+}
 
 // The stored schema version; one newer than this program knows is refused before anything is written.
 int storedVersion(SQLite::Database& connection) {
@@ -49,7 +68,7 @@ void bringSchemaUpToDate(SQLite::Database& connection) {
 
 // A file or a folder that cannot be written is found here, before any screen, instead of at the first
 // sale. Rewriting the version inside a transaction that is rolled back needs what every write needs
-// (a writable file, and a rollback journal beside it) and leaves the file as it was.
+// (a writable file, and a journal or log beside it) and leaves the file as it was.
 void checkWritable(SQLite::Database& connection) {
     // Never committed: rolled back when it goes out of scope.
     const SQLite::Transaction probe(connection, SQLite::TransactionBehavior::IMMEDIATE);
@@ -69,9 +88,17 @@ std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const Q
     auto connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
                                                          SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                              SQLite::OPEN_NOMUTEX);
+    // A file that SQLite could open for reading only is refused before it is read: reading a file in
+    // write-ahead-log mode leaves the log and its index beside it, which a read-only connection cannot
+    // take away again.
+    if (sqlite3_db_readonly(connection->getHandle(), "main") == 1) {
+        throw SQLite::Exception(sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY);
+    }
     connection->setBusyTimeout(busyTimeoutMs);
     connection->exec("PRAGMA foreign_keys = ON");
     bringSchemaUpToDate(*connection);
+    // After the version check: a file this program refuses is left as it was, in its own journal mode.
+    makeCommitsDurable(*connection);
     checkWritable(*connection);
     return std::unique_ptr<SqliteMinimarketDatabase>(new SqliteMinimarketDatabase(std::move(connection)));
 }
@@ -85,12 +112,12 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
     : _connection(std::move(connection))
     , _statements(std::make_unique<StatementCache>(_connection->getHandle()))
-    , _salesList(std::make_unique<SalesListCache>(*_statements)) {}
+    , _salesHistory(std::make_unique<SalesHistory>(_connection->getHandle(), *_statements)) {}
 
-// The statements go first: a connection with unfinished statements cannot be closed. The cached list
+// The statements go first: a connection with unfinished statements cannot be closed. The kept history
 // goes before them, as it refers to them.
 SqliteMinimarketDatabase::~SqliteMinimarketDatabase() {
-    _salesList.reset();
+    _salesHistory.reset();
     _statements.reset();
 }
 
@@ -151,11 +178,15 @@ std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
 }
 
 std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
-    return makeSalesRepository(*_statements, *_salesList);
+    return makeSalesRepository(*_statements, *_salesHistory);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {
-    return makeUnitOfWork(*_connection, *_statements, *_salesList);
+    return makeUnitOfWork(*_connection, *_statements, *_salesHistory);
+}
+
+SalesHistory& SqliteMinimarketDatabase::salesHistory() {
+    return *_salesHistory;
 }
 
 SQLite::Database& SqliteMinimarketDatabase::connection() {

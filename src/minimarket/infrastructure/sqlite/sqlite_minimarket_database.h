@@ -11,7 +11,7 @@ namespace SQLite {
 class Database;
 }
 class StatementCache;
-class SalesListCache;
+class SalesHistory;
 
 // A store file written by a newer program: its schema is unknown here, so nothing is written into it.
 class NewerSchemaError : public std::runtime_error {
@@ -27,7 +27,8 @@ private:
 };
 
 // The minimarket store, brenlo_minimarket.db: one connection for the run, foreign keys on, the schema
-// version in PRAGMA user_version. Every SQLite failure reaches the caller as SQLite::Exception.
+// version in PRAGMA user_version, every commit on disk when it returns (a write-ahead log synced at each
+// commit). Every SQLite failure reaches the caller as SQLite::Exception.
 class SqliteMinimarketDatabase {
 public:
     static constexpr int schemaVersion = 1;
@@ -59,6 +60,8 @@ public:
     std::unique_ptr<CategoryRepository> categories();
     std::unique_ptr<SalesRepository> sales();
     std::unique_ptr<UnitOfWork> unitOfWork();
+    // The summaries of every stored sale, kept for the run and brought up to date by the units of work.
+    SalesHistory& salesHistory();
 
     SQLite::Database& connection();
 
@@ -67,6 +70,5 @@ private:
 
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<StatementCache> _statements;
-    // The last list of sales read, answered again while nothing has changed.
-    std::unique_ptr<SalesListCache> _salesList;
+    std::unique_ptr<SalesHistory> _salesHistory;
 };

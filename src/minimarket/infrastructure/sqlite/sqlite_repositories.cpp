@@ -1,7 +1,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
-#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
@@ -92,35 +92,31 @@ private:
 
 class SqliteUnitOfWork final : public UnitOfWork {
 public:
-    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements, SalesListCache& salesList)
+    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements, SalesHistory& salesHistory)
         : _connection(connection)
         , _statements(statements)
-        , _salesList(salesList) {}
+        , _salesHistory(salesHistory) {}
 
 protected:
     void runInTransaction(const std::function<void(MinimarketTransaction&)>& body) override {
-        // Asked before the transaction begins: only a list that matched the file then can be brought up
-        // to date with what the transaction writes.
-        const bool salesListWasExact = _salesList.isExact();
         SaleWrites saleWrites;
         // A body that throws leaves the transaction uncommitted; its destructor rolls it back and the
-        // exception goes on as it was thrown. The cached list is left as it was: if anything was written,
-        // the count of changed rows has moved and the next read is a full one.
+        // exception goes on as it was thrown. The file is then as it was, and so is the kept history.
         SQLite::Transaction transaction(_connection);
         auto products = makeProductRepository(_statements);
         SqliteCategoryRepository categories(_statements);
-        auto sales = makeSalesRepository(_statements, saleWrites);
+        auto sales = makeSalesRepository(_statements, _salesHistory, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
         MinimarketTransaction repositories{*products, categories, *sales, stockMovements};
         body(repositories);
         transaction.commit();
-        _salesList.applyCommitted(saleWrites, salesListWasExact);
+        _salesHistory.applyCommitted(saleWrites);
     }
 
 private:
     SQLite::Database& _connection;
     StatementCache& _statements;
-    SalesListCache& _salesList;
+    SalesHistory& _salesHistory;
 };
 
 } // namespace
@@ -134,6 +130,6 @@ std::unique_ptr<StockMovementRepository> makeStockMovementRepository(StatementCa
 }
 
 std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements,
-                                           SalesListCache& salesList) {
-    return std::make_unique<SqliteUnitOfWork>(connection, statements, salesList);
+                                           SalesHistory& salesHistory) {
+    return std::make_unique<SqliteUnitOfWork>(connection, statements, salesHistory);
 }

@@ -1,7 +1,8 @@
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
 #include "minimarket/infrastructure/sqlite/sale_id_index.h"
-#include "minimarket/infrastructure/sqlite/sales_list_cache.h"
+#include "minimarket/infrastructure/sqlite/sale_rows.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -11,11 +12,8 @@
 
 namespace {
 
-const std::string getSaleSql = std::string("SELECT ") + saleColumns + " FROM sales WHERE id = ? LIMIT 1";
 const std::string listSalesSql =
     std::string("SELECT ") + saleColumns + " FROM sales ORDER BY occurred_at DESC";
-const std::string saleLinesSql =
-    std::string("SELECT ") + saleLineColumns + " FROM sale_lines WHERE sale_id = ? ORDER BY line_order ASC";
 const std::string allLinesSql = std::string("SELECT ") + saleLineColumns + " FROM sale_lines";
 constexpr char insertSaleSql[] =
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
@@ -40,44 +38,44 @@ template <typename Enum> std::optional<std::string_view> optionalName(const std:
 
 class SqliteSalesRepository final : public SalesRepository {
 public:
-    // On the plain connection: lists come from the cached list while it matches the file.
-    SqliteSalesRepository(StatementCache& statements, SalesListCache& list)
+    // On the plain connection. Its writes are none of the kept history's: a list kept from before is
+    // read again.
+    SqliteSalesRepository(StatementCache& statements, SalesHistory& history)
         : _statements(statements)
-        , _list(&list) {}
-    // Inside a unit of work: every write is recorded, to bring the cached list up to date on commit.
-    SqliteSalesRepository(StatementCache& statements, SaleWrites& writes)
+        , _history(history) {}
+    // Inside a unit of work: every write is recorded, to bring the kept history up to date on commit.
+    SqliteSalesRepository(StatementCache& statements, SalesHistory& history, SaleWrites& writes)
         : _statements(statements)
+        , _history(history)
         , _writes(&writes) {}
 
     void insertSale(const Sale& sale) override {
         const std::string occurredAt = timestampText(sale.occurredAt());
-        tracked([&] { writeSale(sale, occurredAt); }, SaleWrite{SaleWrite::Kind::inserted, sale, occurredAt});
+        tracked([&] { writeSale(sale, occurredAt); },
+                SaleWrite{SaleWrite::Kind::inserted, sale, occurredAt, {}});
     }
 
     std::optional<Sale> getById(const SaleId& id) override {
-        std::optional<SaleFields> fields;
-        {
-            auto statement = _statements.get(getSaleSql);
-            statement.bind(1, id.value());
-            if (!statement.step()) {
-                return std::nullopt;
+        std::optional<StoredSale> stored = readSaleById(_statements, id);
+        if (!stored) {
+            return std::nullopt;
+        }
+        // The kept history knows where the lines of a sale are, unless this unit of work already wrote to
+        // the sales tables: sale_lines has no index by sale, and a search goes through all of it.
+        const bool writtenHere = _writes != nullptr && (!_writes->writes.empty() || !_writes->complete);
+        if (const auto rows = writtenHere ? std::nullopt : _history.keptLineRows(stored->row)) {
+            if (addLinesAtRows(_statements, stored->fields, *rows)) {
+                if (_history.matchesFile()) {
+                    return Sale(std::move(stored->fields));
+                }
+                stored->fields.lines.clear();
             }
-            fields = saleFieldsFromRow(statement);
         }
-        auto lines = _statements.get(saleLinesSql);
-        lines.bind(1, id.value());
-        while (lines.step()) {
-            fields->lines.push_back(saleLineFromRow(lines));
-        }
-        return Sale(std::move(*fields));
+        addLinesBySearch(_statements, stored->fields);
+        return Sale(std::move(stored->fields));
     }
 
-    std::vector<Sale> listRecent() override {
-        if (_list == nullptr) {
-            return readAll().sales;
-        }
-        return _list->list([this] { return readAll(); });
-    }
+    std::vector<Sale> listRecent() override { return readAll(); }
 
     void updateSale(const Sale& sale) override {
         tracked(
@@ -90,20 +88,19 @@ public:
                     throw StateError("Sale update failed for " + sale.id().value().toStdString());
                 }
             },
-            SaleWrite{SaleWrite::Kind::cancellationUpdated, sale, {}});
+            SaleWrite{SaleWrite::Kind::cancellationUpdated, sale, {}, {}});
     }
 
 private:
-    // Runs a write to the sales tables and accounts for it to the cached list. A unit of work records it
-    // for its commit, or notes that a failed write may have left some of its rows. On the plain connection
-    // the list is dropped: a unit of work that is open meanwhile could not account for this write.
+    // Runs a write to the sales tables. A unit of work records it, with the rows SQLite reports, for its
+    // commit, or notes that a failed write may have left some of its rows.
     template <typename Write> void tracked(Write write, SaleWrite record) {
-        if (_list != nullptr) {
-            _list->forget();
+        if (_writes == nullptr) {
             write();
             return;
         }
         try {
+            const SalesHistory::Recording recording(_history, record);
             write();
         } catch (...) {
             _writes->complete = false;
@@ -146,16 +143,12 @@ private:
 
     // The lines are read in one pass over sale_lines and grouped here: that table has no index on
     // sale_id, so a query per sale would scan it once per sale.
-    SalesListRead readAll() {
+    std::vector<Sale> readAll() {
         std::vector<SaleFields> sales;
         SaleIdIndex index;
-        std::optional<std::string> newestOccurredAt;
         {
             auto statement = _statements.get(listSalesSql);
             while (statement.step()) {
-                if (sales.empty() && statement.columnType(saleOccurredAtColumn) == SQLITE_TEXT) {
-                    newestOccurredAt.emplace(statement.columnText(saleOccurredAtColumn));
-                }
                 sales.push_back(saleFieldsFromRow(statement));
                 index.add(statement.columnText(0));
             }
@@ -172,7 +165,7 @@ private:
         {
             auto statement = _statements.get(allLinesSql);
             while (statement.step()) {
-                const std::size_t sale = index.find(statement.columnText(saleLineSaleIdColumn));
+                const std::uint32_t sale = index.find(statement.columnText(saleLineSaleIdColumn));
                 if (sale != SaleIdIndex::notFound) {
                     lines.push_back(Line{sale, saleLineOrderFromRow(statement), saleLineFromRow(statement)});
                 }
@@ -212,21 +205,21 @@ private:
             }
             result.emplace_back(std::move(sales[sale]));
         }
-        return {std::move(result), std::move(newestOccurredAt)};
+        return result;
     }
 
     StatementCache& _statements;
-    // Exactly one of the two is set, by where the repository works.
-    SalesListCache* _list = nullptr;
-    SaleWrites* _writes = nullptr;
+    SalesHistory& _history;
+    SaleWrites* _writes = nullptr; // inside a unit of work
 };
 
 } // namespace
 
-std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SalesListCache& list) {
-    return std::make_unique<SqliteSalesRepository>(statements, list);
+std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SalesHistory& history) {
+    return std::make_unique<SqliteSalesRepository>(statements, history);
 }
 
-std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SaleWrites& writes) {
-    return std::make_unique<SqliteSalesRepository>(statements, writes);
+std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SalesHistory& history,
+                                                     SaleWrites& writes) {
+    return std::make_unique<SqliteSalesRepository>(statements, history, writes);
 }

@@ -124,6 +124,27 @@ std::string timestampText(Instant instant) {
     return std::string(buffer.data(), out);
 }
 
+bool hasTimestampTextForm(std::string_view text) {
+    // "2024-03-05T14:07:09.123Z" or "2024-03-05T14:07:09.123456Z", the last three digits not all zero.
+    constexpr std::string_view pattern = "dddd-dd-ddTdd:dd:dd.ddd";
+    if ((text.size() != 24 && text.size() != 27) || text.back() != 'Z') {
+        return false;
+    }
+    const auto isDigit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == 'd' ? !isDigit(text[i]) : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    if (text.size() == 27) {
+        const std::string_view micros = text.substr(23, 3);
+        return isDigit(micros[0]) && isDigit(micros[1]) && isDigit(micros[2]) && micros != "000";
+    }
+    return true;
+}
+
 Instant parseTimestampText(std::string_view text) {
     Reader reader(text);
     const int year = reader.digits(4);

@@ -1,8 +1,11 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
+#include "minimarket/application/use_cases/use_case_errors.h"
+#include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -51,15 +54,46 @@ template <typename Undo> void MinimarketSalesController::_keepPriceable(Undo und
 }
 
 QCoro::Task<> MinimarketSalesController::loadSales() {
+    const QPointer<MinimarketSalesController> self(this);
+    std::optional<SaleSummaryList> loaded;
+    std::exception_ptr failure;
     {
         const RaisedFlag loading(*this, _isLoading);
         _lastFailure.clear();
         emit changed();
-        // On a failure the previous list stays.
-        _lastFailure.capture([&] { _sales = _database.sales()->listRecent(); });
+        try {
+            loaded = co_await _database.salesHistory().load();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The read may end after this model is gone (the store resumes its waiters as it closes).
+        if (!self) {
+            co_return;
+        }
     }
+    // On a failure the previous list stays.
+    if (loaded) {
+        _sales = std::move(*loaded);
+    }
+    _lastFailure.capture([&] {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    });
     emit changed();
-    co_return;
+}
+
+MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(const SaleSummary& summary) {
+    SaleDetail detail;
+    try {
+        detail.sale = _database.salesHistory().sale(summary);
+        if (!detail.sale) {
+            throw SaleNotFoundException();
+        }
+    } catch (...) {
+        detail.failure = std::current_exception();
+    }
+    return detail;
 }
 
 void MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
@@ -149,7 +183,9 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         co_return false;
     }
     clearCart();
-    co_await loadSales();
+    // Finished at once when the kept history took the sale in; started and not awaited when the first
+    // read of the history is still under way, so that the counter closes without waiting for it.
+    loadSales();
     co_return true;
 }
 

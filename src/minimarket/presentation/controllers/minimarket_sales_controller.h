@@ -3,6 +3,7 @@
 #include "minimarket/application/use_cases/cancel_sale.h"
 #include "minimarket/application/use_cases/finalize_sale.h"
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary_list.h"
 #include "minimarket/domain/value_objects.h"
 #include "minimarket/presentation/controllers/cart_lines.h"
 #include "minimarket/presentation/controllers/last_failure.h"
@@ -11,14 +12,16 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class SqliteMinimarketDatabase;
 
-// The counter: the in-memory cart, its finalisation as a sale, cancellations, and the stored sales.
-// Notifies through changed() after every change of its state.
+// The counter: the in-memory cart, its finalisation as a sale, cancellations, and the stored sales as
+// summaries (a sale's lines are read when its detail is shown). Notifies through changed() after every
+// change of its state.
 class MinimarketSalesController : public QObject {
     Q_OBJECT
 
@@ -30,7 +33,7 @@ public:
     const std::vector<std::shared_ptr<CartProductLine>>& productLines() const { return _productLines; }
     const std::vector<std::shared_ptr<CartCustomLine>>& customLines() const { return _customLines; }
     // Stored sales as last loaded, newest first.
-    const std::vector<Sale>& sales() const { return _sales; }
+    const SaleSummaryList& sales() const { return _sales; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failure of a load, a finalisation or a cancellation.
     const std::optional<QString>& errorMessage() const { return _lastFailure.text(); }
@@ -40,7 +43,16 @@ public:
     bool hasLines() const;
     std::int64_t grossTotalPesos() const;
 
+    // Brings the sales up to date: at once from the store's kept history, or after one full read of the
+    // store on a worker thread, during which the window stays responsive.
     QCoro::Task<> loadSales();
+
+    // A listed sale with its lines, read from the store, or why it could not be read.
+    struct SaleDetail {
+        std::optional<Sale> sale;
+        std::exception_ptr failure;
+    };
+    SaleDetail saleDetail(const SaleSummary& summary);
 
     // A repeated standard product adds to its first line; every weighing of a weighed product is a line.
     // A line that cannot be priced (a quantity of 0), or that would take the total or its cash rounding
@@ -57,7 +69,9 @@ public:
     void clearCart();
 
     // Sells the cart, then empties it and reloads the sales. A failure leaves the cart as it was. A call
-    // made while another finalisation is under way is refused: false, and nothing changes.
+    // made while another finalisation is under way is refused: false, and nothing changes. While the first
+    // read of the sales is still under way, the counter does not wait for it: the sale is listed when the
+    // read lands.
     QCoro::Task<bool> finalize(PaymentMethod paymentMethod,
                                std::optional<std::int64_t> cashReceivedPesos = std::nullopt);
     QCoro::Task<bool> cancelSale(SaleId saleId, CancellationStockMode stockMode);
@@ -74,7 +88,7 @@ private:
     CancelSale _cancelSale;
     std::vector<std::shared_ptr<CartProductLine>> _productLines;
     std::vector<std::shared_ptr<CartCustomLine>> _customLines;
-    std::vector<Sale> _sales;
+    SaleSummaryList _sales;
     bool _isLoading = false;
     bool _isFinalizing = false;
     LastFailure _lastFailure;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-std::int64_t chargedPesos(const Sale& sale) {
-    return sale.cashTotalPesos().value_or(sale.grossTotalPesos());
+std::int64_t chargedPesos(const SaleSummary& sale) {
+    return sale.hasCashTotal ? sale.cashTotalPesos : sale.grossTotalPesos;
 }
 
 std::int64_t netOfGross(std::int64_t grossPesos) {
@@ -20,22 +20,22 @@ std::int64_t netOfGross(std::int64_t grossPesos) {
     return 100 * quotient + share;
 }
 
-void ReportFigures::add(const Sale& sale) {
+void ReportFigures::add(const SaleSummary& sale) {
     ++count;
     charged = addPesos(charged, chargedPesos(sale));
-    gross = addPesos(gross, sale.grossTotalPesos());
-    rounding = addPesos(rounding, sale.cashRoundingDeltaPesos());
+    gross = addPesos(gross, sale.grossTotalPesos);
+    rounding = addPesos(rounding, sale.cashRoundingDeltaPesos);
 }
 
-ReportFigures reportFigures(const std::vector<Sale>& sales) {
+ReportFigures reportFigures(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions) {
     ReportFigures figures;
-    for (const Sale& sale : sales) {
-        figures.add(sale);
+    for (const std::uint32_t position : positions) {
+        figures.add(sales[position]);
     }
     return figures;
 }
 
-std::vector<ReportGroup> groupSales(const std::vector<Sale>& sales, ReportPeriod period) {
+std::vector<ReportGroup> groupSales(const SaleSummaryList& sales, ReportPeriod period) {
     LocalTime localTime;
     std::vector<ReportGroup> groups;
     std::unordered_map<qint64, std::size_t> groupOfKey; // Julian day of the key -> position in groups
@@ -43,12 +43,12 @@ std::vector<ReportGroup> groupSales(const std::vector<Sale>& sales, ReportPeriod
     // without working out the key again.
     std::size_t lastGroup = 0;
     qint64 lastDay = 0;
-    for (std::size_t i = 0; i < sales.size(); ++i) {
-        const Sale& sale = sales[i];
-        if (sale.cancelledAt()) {
+    for (std::uint32_t i = 0; i < sales.size(); ++i) {
+        const SaleSummary& sale = sales[i];
+        if (sale.cancelled) {
             continue;
         }
-        const qint64 day = localTime.date(sale.occurredAt()).toJulianDay();
+        const qint64 day = localTime.date(sale.occurredAt).toJulianDay();
         if (groups.empty() || day != lastDay) {
             QDate key = QDate::fromJulianDay(day);
             if (period == ReportPeriod::month) {
@@ -56,13 +56,13 @@ std::vector<ReportGroup> groupSales(const std::vector<Sale>& sales, ReportPeriod
             }
             const auto [found, isNew] = groupOfKey.try_emplace(key.toJulianDay(), groups.size());
             if (isNew) {
-                groups.push_back({.key = key, .saleIndexes = {}, .figures = {}});
+                groups.push_back({.key = key, .positions = {}, .figures = {}});
             }
             lastGroup = found->second;
             lastDay = day;
         }
         ReportGroup& group = groups[lastGroup];
-        group.saleIndexes.push_back(i);
+        group.positions.push_back(i);
         group.figures.add(sale);
     }
     std::sort(groups.begin(), groups.end(),

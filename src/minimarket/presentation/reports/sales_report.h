@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary_list.h"
 
 #include <QDate>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <vector>
 
 // What a sale brought in: its cash total when it has one (cash sales), otherwise its gross total.
-std::int64_t chargedPesos(const Sale& sale);
+std::int64_t chargedPesos(const SaleSummary& sale);
 
 // The part of a gross amount that is not IVA (19 %): gross / 1.19 to the nearest peso, halves away from
 // zero, worked out exactly in integers.
@@ -21,24 +21,24 @@ struct ReportFigures {
     std::int64_t gross = 0;
     std::int64_t rounding = 0;
 
-    void add(const Sale& sale);
+    void add(const SaleSummary& sale);
     // Worked out once on the group's gross sum, never per sale.
     std::int64_t net() const { return netOfGross(gross); }
     std::int64_t tax() const { return gross - net(); }
 };
 
-// The figures of every one of the sales.
-ReportFigures reportFigures(const std::vector<Sale>& sales);
+// The figures of the sales at those positions of the list.
+ReportFigures reportFigures(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions);
 
 enum class ReportPeriod { day, month };
 
 // The sales of one local day, or of one local month (keyed by its first day).
 struct ReportGroup {
     QDate key;
-    std::vector<std::size_t> saleIndexes; // positions in the grouped list, in the list's order
+    std::vector<std::uint32_t> positions; // in the grouped list, in the list's order
     ReportFigures figures;
 };
 
 // Groups the sales that are not cancelled by the local day or month of their time, latest group first.
 // Within a group the sales keep the order of the list (the sales model's: newest first).
-std::vector<ReportGroup> groupSales(const std::vector<Sale>& sales, ReportPeriod period);
+std::vector<ReportGroup> groupSales(const SaleSummaryList& sales, ReportPeriod period);

@@ -36,32 +36,33 @@ protected:
         return QStringLiteral("DETALLE DE VENTAS (") + QString::number(figures.count) + u')';
     }
 
-    void addUnderHeading(QVBoxLayout* column, const std::vector<Sale>& sales) override {
+    void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,
+                         const std::vector<std::uint32_t>& positions) override {
         auto* model = new SaleListModel(
-            [localTime = _localTime](const Sale& sale) {
+            [localTime = _localTime](const SaleSummary& sale) {
                 const QString time =
                     QLocale(QLocale::Spanish, QLocale::Chile)
-                        .toString(localTime->dateTime(sale.occurredAt()).time(), QStringLiteral("HH:mm"));
+                        .toString(localTime->dateTime(sale.occurredAt).time(), QStringLiteral("HH:mm"));
                 return SaleRow{
                     .icon = "receipt",
                     .iconColor = theme::colors().primary,
                     .title = formatClp(chargedPesos(sale)),
                     .struckThrough = false,
-                    .subtitle = time + QStringLiteral(" · ") + paymentMethodLabel(sale.paymentMethod()),
+                    .subtitle = time + QStringLiteral(" · ") + paymentMethodLabel(sale.paymentMethod),
                     .chevron = true,
                 };
             },
             column->parentWidget());
-        model->setSales(sales);
+        model->setSales(sales, positions);
         QListView* list = saleListView(model, "daySalesList");
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(static_cast<int>(sales.size()) * SaleRowDelegate::rowHeight);
+        list->setFixedHeight(static_cast<int>(positions.size()) * SaleRowDelegate::rowHeight);
         connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
             // Nothing waits for the sale's detail: this day follows the sales model anyway.
-            runDetached(
-                navigator().push(new MinimarketSaleDetailScreen(this->shell(), model->saleAt(index.row()))),
-                notices());
+            if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
+                runDetached(navigator().push(detail), notices());
+            }
         });
         column->setSpacing(8);
         column->addWidget(list);

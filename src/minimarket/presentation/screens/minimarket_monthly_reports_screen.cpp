@@ -25,7 +25,8 @@ protected:
                QStringLiteral(" VENTAS)");
     }
 
-    void addUnderHeading(QVBoxLayout* column, const std::vector<Sale>&) override {
+    void addUnderHeading(QVBoxLayout* column, const SaleSummaryList&,
+                         const std::vector<std::uint32_t>&) override {
         auto* note = new QLabel(
             QStringLiteral("Nota: El detalle por venta individual se encuentra en el Reporte Diario."));
         note->setObjectName(QStringLiteral("monthlyNoteLabel"));

@@ -221,3 +221,13 @@ QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {
     notices().show(QStringLiteral("Venta anulada"), NoticeKind::success);
     navigator().close(this);
 }
+
+MinimarketSaleDetailScreen* saleDetailScreen(Shell shell, const SaleSummary& sale) {
+    MinimarketSalesController::SaleDetail read =
+        shell.registry.get<MinimarketSalesController>().saleDetail(sale);
+    if (!read.sale) {
+        shell.notices.show(failureSentence(read.failure), NoticeKind::failure);
+        return nullptr;
+    }
+    return new MinimarketSaleDetailScreen(shell, std::move(*read.sale));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary.h"
 #include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
@@ -19,3 +20,7 @@ private:
 
     Sale _sale;
 };
+
+// The detail screen of a listed sale, with its lines read from the store; none, after a notice of why,
+// when the sale cannot be read.
+MinimarketSaleDetailScreen* saleDetailScreen(Shell shell, const SaleSummary& sale);

@@ -9,6 +9,7 @@
 #include "minimarket/presentation/screens/sale_list_model.h"
 #include "minimarket/presentation/screens/sale_row_delegate.h"
 #include "screens/components/list_screen_body.h"
+#include "screens/components/pull_to_refresh.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
@@ -20,8 +21,14 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <memory>
+
+namespace {
+
+// Rows laid out per slice: a few milliseconds of work.
+constexpr int layoutBatch = 20000;
+
+} // namespace
 
 MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* parent)
     : Screen(shell, parent)
@@ -42,23 +49,28 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
     // One formatter for the screen's life; it keeps the zone's offsets between rows.
     auto localTime = std::make_shared<LocalTime>();
     _listModel = new SaleListModel(
-        [localTime](const Sale& sale) {
-            const bool cancelled = sale.cancelledAt().has_value();
-            const auto lineCount = static_cast<qlonglong>(sale.lines().size());
+        [localTime](const SaleSummary& sale) {
             return SaleRow{
-                .icon = cancelled ? "cancel" : "receipt",
-                .iconColor = cancelled ? theme::colors().error : theme::colors().onSurfaceVariant,
+                .icon = sale.cancelled ? "cancel" : "receipt",
+                .iconColor = sale.cancelled ? theme::colors().error : theme::colors().onSurfaceVariant,
                 .title = formatClp(chargedPesos(sale)),
-                .struckThrough = cancelled,
-                .subtitle = formatSaleDateTime(localTime->dateTime(sale.occurredAt())) +
-                            QStringLiteral(" · ") + paymentMethodLabel(sale.paymentMethod()) +
-                            QStringLiteral(" · ") + QString::number(lineCount) + QStringLiteral(" líneas"),
+                .struckThrough = sale.cancelled,
+                .subtitle = formatSaleDateTime(localTime->dateTime(sale.occurredAt)) + QStringLiteral(" · ") +
+                            paymentMethodLabel(sale.paymentMethod) + QStringLiteral(" · ") +
+                            QString::number(sale.lineCount) + QStringLiteral(" líneas"),
                 .chevron = false,
             };
         },
         this);
     _listView = saleListView(_listModel, "salesList");
-    _listView->viewport()->installEventFilter(this);
+    // Years of sales are laid out a slice at a time between frames: the first rows show at once.
+    _listView->setLayoutMode(QListView::Batched);
+    _listView->setBatchSize(layoutBatch);
+    new PullToRefresh(_listView->viewport(), _listView->verticalScrollBar(), [this] {
+        if (!_sales.isLoading()) {
+            _reload();
+        }
+    });
     connect(_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
         runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
     });
@@ -81,21 +93,8 @@ void MinimarketSalesListScreen::_reload() {
     runDetached(_sales.loadSales(), notices());
 }
 
-bool MinimarketSalesListScreen::eventFilter(QObject* watched, QEvent* event) {
-    // Scrolling on past the top of the list refreshes it.
-    if (watched == _listView->viewport() && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const QScrollBar* bar = _listView->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() && !_sales.isLoading()) {
-            _reload();
-            return true;
-        }
-    }
-    return Screen::eventFilter(watched, event);
-}
-
 void MinimarketSalesListScreen::_showModelState() {
-    // The model's list may have been replaced: the rows always point at the one it holds now.
+    // The rows show the model's list as it is now; the same list again changes nothing.
     _listModel->setSales(_sales.sales());
     if (_sales.isLoading()) {
         _body->showLoading();
@@ -106,10 +105,13 @@ void MinimarketSalesListScreen::_showModelState() {
     }
 }
 
-QCoro::Task<> MinimarketSalesListScreen::_openDetail(Sale sale) {
+QCoro::Task<> MinimarketSalesListScreen::_openDetail(SaleSummary sale) {
     QPointer<MinimarketSalesListScreen> self(this);
     MinimarketSalesController& sales = _sales;
-    auto* detail = new MinimarketSaleDetailScreen(shell(), std::move(sale));
+    auto* detail = saleDetailScreen(shell(), sale);
+    if (detail == nullptr) {
+        co_return;
+    }
     QCoro::Task<QVariant> closing = navigator().push(detail);
     co_await closing;
     if (!self) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary.h"
 #include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
@@ -20,13 +20,12 @@ public:
 
 protected:
     void firstFrameShown() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Follows the model: loading, no sales, or the list.
     void _showModelState();
     void _reload();
-    QCoro::Task<> _openDetail(Sale sale);
+    QCoro::Task<> _openDetail(SaleSummary sale);
 
     MinimarketSalesController& _sales;
     SaleListModel* _listModel;

@@ -5,18 +5,37 @@
 ProductListModel::ProductListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
-void ProductListModel::setProducts(const std::vector<Product>& products) {
-    _products = products;
-    _searchTexts.clear();
-    _searchTexts.reserve(_products.size());
-    for (const Product& product : _products) {
-        QString text = productSearchKey(product.name());
-        if (product.code()) {
-            // A newline never occurs in a trimmed query, so a match cannot straddle name and code.
-            text += QLatin1Char('\n') + productSearchKey(product.code()->value());
-        }
-        _searchTexts.push_back(std::move(text));
+namespace {
+
+QString searchTextOf(const Product& product) {
+    QString text = productSearchKey(product.name());
+    if (product.code()) {
+        // A newline never occurs in a trimmed query, so a match cannot straddle name and code.
+        text += QLatin1Char('\n') + productSearchKey(product.code()->value());
     }
+    return text;
+}
+
+bool sameSearchedText(const Product& a, const Product& b) {
+    return a.name() == b.name() && a.code() == b.code();
+}
+
+} // namespace
+
+void ProductListModel::setProducts(const std::vector<Product>& products) {
+    std::vector<QString> searchTexts;
+    searchTexts.reserve(products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        // A reload after a sale or an adjustment lists the same products in the same order with new stock:
+        // their keys are kept instead of being folded again, which would take most of the reload.
+        if (i < _products.size() && sameSearchedText(_products[i], products[i])) {
+            searchTexts.push_back(_searchTexts[i]);
+        } else {
+            searchTexts.push_back(searchTextOf(products[i]));
+        }
+    }
+    _products = products;
+    _searchTexts = std::move(searchTexts);
     _refilter();
 }
 

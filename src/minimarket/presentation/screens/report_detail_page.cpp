@@ -129,26 +129,22 @@ ReportDetailScreen::ReportDetailScreen(Shell shell, ReportPeriod period, QDate k
 }
 
 void ReportDetailScreen::rebuild() {
-    const std::vector<Sale>& all = _salesModel.sales();
-    const std::vector<ReportGroup> groups = groupSales(all, _period);
+    // The model notifies for its cart too; the same list needs no new page.
+    if (_built && _salesModel.sales().isSameAs(*_built)) {
+        return;
+    }
+    _built = _salesModel.sales();
+    const std::vector<ReportGroup> groups = groupSales(*_built, _period);
     const auto group = std::find_if(groups.begin(), groups.end(),
                                     [this](const ReportGroup& candidate) { return candidate.key == _key; });
-    std::vector<Sale> sales;
-    if (group != groups.end()) {
-        sales.reserve(group->saleIndexes.size());
-        for (const std::size_t position : group->saleIndexes) {
-            sales.push_back(all[position]);
-        }
-    }
     const ReportFigures figures = group != groups.end() ? group->figures : ReportFigures{};
 
     QWidget* page = reportDetailPage(figures, heading(figures));
-    // The old page goes on the next turn: the click that led here may have come from it. Hidden, it
-    // never again reads the list that its rows refer to.
+    // The old page goes on the next turn: the click that led here may have come from it.
     QWidget* old = _scroll->takeWidget();
     old->hide();
     old->deleteLater();
-    _sales = std::move(sales);
-    addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), _sales);
+    addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), *_built,
+                    group != groups.end() ? group->positions : std::vector<std::uint32_t>{});
     _scroll->setWidget(page);
 }

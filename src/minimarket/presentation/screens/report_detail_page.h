@@ -1,12 +1,13 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "shell/screen.h"
 
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,14 +36,15 @@ protected:
     void rebuild();
 
     virtual QString heading(const ReportFigures& figures) const = 0;
-    // Adds under the heading what this kind of report shows of the group's sales, newest first. The
-    // sales stay where they are until the next rebuild.
-    virtual void addUnderHeading(QVBoxLayout* column, const std::vector<Sale>& sales) = 0;
+    // Adds under the heading what this kind of report shows of the group's sales: those at the positions
+    // of the list, newest first.
+    virtual void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,
+                                 const std::vector<std::uint32_t>& positions) = 0;
 
 private:
     MinimarketSalesController& _salesModel;
     ReportPeriod _period;
     QDate _key;
-    std::vector<Sale> _sales; // the group's sales as last built
+    std::optional<SaleSummaryList> _built; // the list the page was last built from
     QScrollArea* _scroll;
 };

@@ -43,11 +43,16 @@ void ReportListScreen::_rebuild() {
         return;
     }
     if (_sales.errorMessage()) {
+        _grouped = SaleSummaryList();
         _groupModel->setGroups({});
         _body->showMessage(QStringLiteral("Error: ") + failureSentence(_sales.failure()));
         return;
     }
-    _groupModel->setGroups(groupSales(_sales.sales(), _period));
+    // The model notifies for its cart too; the same list needs no new groups.
+    if (!_sales.sales().isSameAs(_grouped)) {
+        _grouped = _sales.sales();
+        _groupModel->setGroups(groupSales(_grouped, _period));
+    }
     if (_groupModel->rowCount() == 0) {
         _body->showMessage(QStringLiteral("No hay ventas para generar reportes."));
     } else {

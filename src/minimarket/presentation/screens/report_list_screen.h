@@ -1,6 +1,5 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "shell/screen.h"
 
@@ -32,6 +31,7 @@ private:
 
     MinimarketSalesController& _sales;
     ReportPeriod _period;
+    SaleSummaryList _grouped; // the list the rows were made from
     ReportGroupModel* _groupModel;
     ListScreenBody* _body;
     QListView* _listView;

@@ -6,14 +6,21 @@ SaleListModel::SaleListModel(Describe describe, QObject* parent)
     : QAbstractListModel(parent)
     , _describe(std::move(describe)) {}
 
-void SaleListModel::setSales(std::span<const Sale> sales) {
+void SaleListModel::setSales(SaleSummaryList sales, std::optional<std::vector<std::uint32_t>> positions) {
+    if (sales.isSameAs(_sales) && positions == _positions) {
+        return;
+    }
     beginResetModel();
-    _sales = sales;
+    _sales = std::move(sales);
+    _positions = std::move(positions);
     endResetModel();
 }
 
 int SaleListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_sales.size());
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(_positions ? _positions->size() : _sales.size());
 }
 
 QVariant SaleListModel::data(const QModelIndex& index, int role) const {
@@ -23,8 +30,9 @@ QVariant SaleListModel::data(const QModelIndex& index, int role) const {
     return rowAt(index.row()).title;
 }
 
-const Sale& SaleListModel::saleAt(int row) const {
-    return _sales[static_cast<std::size_t>(row)];
+const SaleSummary& SaleListModel::saleAt(int row) const {
+    const auto index = static_cast<std::size_t>(row);
+    return _sales[_positions ? (*_positions)[index] : index];
 }
 
 SaleRow SaleListModel::rowAt(int row) const {

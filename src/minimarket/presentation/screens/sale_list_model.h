@@ -1,13 +1,15 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
+#include "minimarket/domain/sale_summary_list.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QString>
+#include <cstdint>
 #include <functional>
-#include <span>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 // What one sale row shows.
 struct SaleRow {
@@ -19,26 +21,28 @@ struct SaleRow {
     bool chevron = false; // a trailing chevron
 };
 
-// Sales held elsewhere (by the sales model, or by the screen that shows them), one per row. A row is
-// described only when it is painted, so a list of a hundred thousand sales opens at once.
+// A list of sale summaries, or some of its positions, one sale per row. A row is described only when it
+// is painted, so a list of a million sales opens at once.
 class SaleListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    using Describe = std::function<SaleRow(const Sale&)>;
+    using Describe = std::function<SaleRow(const SaleSummary&)>;
 
     explicit SaleListModel(Describe describe, QObject* parent = nullptr);
 
-    // Shows these sales. Whoever holds them calls this again whenever they change or go away.
-    void setSales(std::span<const Sale> sales);
+    // Shows the sales at those positions of the list, or all of them. The very list shown already
+    // changes nothing.
+    void setSales(SaleSummaryList sales, std::optional<std::vector<std::uint32_t>> positions = std::nullopt);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const Sale& saleAt(int row) const;
+    const SaleSummary& saleAt(int row) const;
     SaleRow rowAt(int row) const;
 
 private:
     Describe _describe;
-    std::span<const Sale> _sales;
+    SaleSummaryList _sales;
+    std::optional<std::vector<std::uint32_t>> _positions;
 };

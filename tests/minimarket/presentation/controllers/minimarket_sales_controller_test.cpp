@@ -1,9 +1,11 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "support/store_test_data.h"
 #include "support/temp_store.h"
+#include "support/test_values.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -38,10 +40,23 @@ Product withPrice(const Product& product, std::int64_t pricePesos) {
 
 class MinimarketSalesControllerTest : public ::testing::Test {
 protected:
+    // The sales are loaded first, as the program does when it makes the model.
+    void SetUp() override {
+        QCoro::waitFor(controller.loadSales());
+        notified.clear();
+    }
+
     TempStore store;
     SqliteMinimarketDatabase& db = *store;
     MinimarketSalesController controller{db};
     QSignalSpy notified{&controller, &MinimarketSalesController::changed};
+
+    // A listed sale with its lines, as its detail shows it.
+    Sale detailOf(const SaleSummary& summary) {
+        MinimarketSalesController::SaleDetail detail = controller.saleDetail(summary);
+        EXPECT_TRUE(detail.sale.has_value()) << errorText(detail.failure).toStdString();
+        return detail.sale.value();
+    }
 };
 
 TEST_F(MinimarketSalesControllerTest, StartsEmpty) {
@@ -184,7 +199,7 @@ TEST_F(MinimarketSalesControllerTest, AMergedLineKeepsItsCopyButTheSaleUsesTheSt
     EXPECT_EQ(controller.productLines()[0]->product().salePrice().pesos, 1000);
     EXPECT_EQ(controller.grossTotalPesos(), 2000);
     EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
-    EXPECT_EQ(controller.sales().front().grossTotalPesos(), 3000);
+    EXPECT_EQ(controller.sales().front().grossTotalPesos, 3000);
 }
 
 TEST_F(MinimarketSalesControllerTest, ASuccessfulFinalizeEmptiesTheCartAndListsTheSaleFirst) {
@@ -205,7 +220,7 @@ TEST_F(MinimarketSalesControllerTest, ASuccessfulFinalizeEmptiesTheCartAndListsT
     EXPECT_FALSE(controller.errorMessage().has_value());
     EXPECT_FALSE(controller.isLoading());
     ASSERT_EQ(controller.sales().size(), 2U);
-    const Sale& newest = controller.sales().front();
+    const Sale newest = detailOf(controller.sales().front());
     EXPECT_EQ(newest.grossTotalPesos(), 3570);
     EXPECT_EQ(newest.cashTotalPesos(), 3570);
     EXPECT_EQ(newest.cashReceivedPesos(), 5000);
@@ -326,12 +341,13 @@ TEST_F(MinimarketSalesControllerTest, CancelReloadsTheSalesOrReportsWhyNot) {
     const Product milk = seedProduct(db, ProductSeed("Leche").stock(10));
     controller.addProduct(milk, 4);
     ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
-    const SaleId saleId = controller.sales().front().id();
+    const SaleId saleId = detailOf(controller.sales().front()).id();
     notified.clear();
 
     EXPECT_TRUE(QCoro::waitFor(controller.cancelSale(saleId, CancellationStockMode::restored)));
     EXPECT_EQ(notified.count(), 2);
-    EXPECT_EQ(controller.sales().front().cancellationStockMode(), CancellationStockMode::restored);
+    EXPECT_TRUE(controller.sales().front().cancelled);
+    EXPECT_EQ(detailOf(controller.sales().front()).cancellationStockMode(), CancellationStockMode::restored);
     EXPECT_EQ(storedStock(db, milk.id()), 10);
 
     struct Case {
@@ -345,7 +361,54 @@ TEST_F(MinimarketSalesControllerTest, CancelReloadsTheSalesOrReportsWhyNot) {
         EXPECT_EQ(controller.errorMessage(), c.error);
         EXPECT_EQ(notified.count(), 1);
     }
-    EXPECT_EQ(controller.sales().front().cancellationStockMode(), CancellationStockMode::restored);
+    EXPECT_EQ(detailOf(controller.sales().front()).cancellationStockMode(), CancellationStockMode::restored);
+}
+
+TEST(MinimarketSalesController, TheCounterDoesNotWaitForTheFirstReadOfTheSales) {
+    TempStore store;
+    const Product milk = seedProduct(*store, ProductSeed("Leche").price(1190).stock(10));
+    store->unitOfWork()->run([&](MinimarketTransaction& tx) {
+        tx.sales.insertSale(makeSale({customLine(QStringLiteral("Recarga"), 1000)},
+                                     Clock().nowUtc() - std::chrono::hours(1), PaymentMethod::card));
+    });
+    MinimarketSalesController controller(*store);
+    controller.loadSales();
+    ASSERT_TRUE(controller.isLoading());
+    controller.addProduct(milk, 2);
+
+    QCoro::Task<bool> selling = controller.finalize(PaymentMethod::card);
+
+    ASSERT_TRUE(selling.isReady());
+    EXPECT_TRUE(QCoro::waitFor(std::move(selling)));
+    EXPECT_FALSE(controller.hasLines());
+    EXPECT_TRUE(controller.isLoading());
+    // The sale joins the list when the read lands.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isLoading(); }));
+    ASSERT_EQ(controller.sales().size(), 2U);
+    EXPECT_EQ(controller.sales().front().grossTotalPesos, 2380);
+    EXPECT_EQ(controller.sales().front().lineCount, 1U);
+    EXPECT_FALSE(controller.errorMessage().has_value());
+}
+
+TEST_F(MinimarketSalesControllerTest, TheDetailOfAListedSaleIsReadWithItsLines) {
+    const Product milk = seedProduct(db, ProductSeed("Leche").price(1190).stock(10));
+    controller.addProduct(milk, 2);
+    controller.addCustomLine("Bolsa", 50);
+    ASSERT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::cash, 5000)));
+
+    const MinimarketSalesController::SaleDetail detail = controller.saleDetail(controller.sales().front());
+    ASSERT_TRUE(detail.sale.has_value());
+    EXPECT_EQ(detail.sale->lines().size(), 2U);
+    EXPECT_EQ(detail.sale->lines()[0].label(), "Leche");
+    EXPECT_EQ(detail.sale->lines()[1].subtotalPesos(), 50);
+    EXPECT_EQ(detail.sale->cashReceivedPesos(), 5000);
+
+    // A sale that is no longer where the list found it.
+    SaleSummary gone = controller.sales().front();
+    gone.saleRow += 1000;
+    const MinimarketSalesController::SaleDetail missing = controller.saleDetail(gone);
+    EXPECT_FALSE(missing.sale.has_value());
+    EXPECT_EQ(errorText(missing.failure), "SaleNotFoundException");
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST(SalesReport, FiguresOfADayWithACashAndACardSale) {
         saleAt("2026-12-14T15:00:00Z", PaymentMethod::cash, 1236),
         saleAt("2026-12-14T16:00:00Z", PaymentMethod::card, 1000),
     };
-    const ReportFigures figures = reportFigures(sales);
+    const ReportFigures figures = reportFigures(summaryList(sales), {0, 1});
     EXPECT_EQ(figures.count, 2);
     EXPECT_EQ(figures.charged, 2240);
     EXPECT_EQ(figures.gross, 2236);
@@ -63,7 +63,7 @@ TEST(SalesReport, NetAndTaxAreWorkedOutOnTheSumNotPerSale) {
         saleAt("2026-12-14T15:00:00Z", PaymentMethod::card, 5),
         saleAt("2026-12-14T16:00:00Z", PaymentMethod::transfer, 5),
     };
-    const ReportFigures figures = reportFigures(sales);
+    const ReportFigures figures = reportFigures(summaryList(sales), {0, 1});
     EXPECT_EQ(figures.gross, 10);
     EXPECT_EQ(figures.charged, 10);
     EXPECT_EQ(figures.rounding, 0);
@@ -72,30 +72,30 @@ TEST(SalesReport, NetAndTaxAreWorkedOutOnTheSumNotPerSale) {
 }
 
 TEST(SalesReport, ChargedIsTheCashTotalOfACashSaleAndTheGrossOtherwise) {
-    EXPECT_EQ(chargedPesos(saleAt("2026-12-14T15:00:00Z", PaymentMethod::cash, 1235)), 1230);
-    EXPECT_EQ(chargedPesos(saleAt("2026-12-14T15:00:00Z", PaymentMethod::cash, 1236)), 1240);
-    EXPECT_EQ(chargedPesos(saleAt("2026-12-14T15:00:00Z", PaymentMethod::card, 1235)), 1235);
-    EXPECT_EQ(chargedPesos(saleAt("2026-12-14T15:00:00Z", PaymentMethod::transfer, 1236)), 1236);
+    EXPECT_EQ(chargedPesos(summaryOf(saleAt("2026-12-14T15:00:00Z", PaymentMethod::cash, 1235))), 1230);
+    EXPECT_EQ(chargedPesos(summaryOf(saleAt("2026-12-14T15:00:00Z", PaymentMethod::cash, 1236))), 1240);
+    EXPECT_EQ(chargedPesos(summaryOf(saleAt("2026-12-14T15:00:00Z", PaymentMethod::card, 1235))), 1235);
+    EXPECT_EQ(chargedPesos(summaryOf(saleAt("2026-12-14T15:00:00Z", PaymentMethod::transfer, 1236))), 1236);
 }
 
 // A group as keys and the positions of its sales in the grouped list.
 struct GroupShape {
     QDate key;
-    std::vector<std::size_t> sales;
+    std::vector<std::uint32_t> sales;
     bool operator==(const GroupShape&) const = default;
 };
 
 std::vector<GroupShape> shapes(const std::vector<ReportGroup>& groups) {
     std::vector<GroupShape> result;
     for (const ReportGroup& group : groups) {
-        result.push_back({group.key, group.saleIndexes});
+        result.push_back({group.key, group.positions});
     }
     return result;
 }
 
 void PrintTo(const GroupShape& shape, std::ostream* out) {
     *out << shape.key.toString(Qt::ISODate).toStdString() << " [";
-    for (std::size_t position : shape.sales) {
+    for (const std::uint32_t position : shape.sales) {
         *out << ' ' << position;
     }
     *out << " ]";
@@ -113,18 +113,19 @@ TEST(SalesReport, GroupsFallOnLocalDaysAndMonthsInSantiago) {
         saleAt("2026-12-01T02:00:00Z", PaymentMethod::card, 600), // 5: 30 Nov 23:00 local
         saleAt("2026-06-01T03:30:00Z", PaymentMethod::card, 700), // 6: 31 May 23:30 local (UTC-4)
     };
-    EXPECT_EQ(shapes(groupSales(sales, ReportPeriod::day)), (std::vector<GroupShape>{
-                                                                {QDate(2026, 12, 31), {0}},
-                                                                {QDate(2026, 12, 15), {1}},
-                                                                {QDate(2026, 12, 14), {2, 3, 4}},
-                                                                {QDate(2026, 11, 30), {5}},
-                                                                {QDate(2026, 5, 31), {6}},
-                                                            }));
-    EXPECT_EQ(shapes(groupSales(sales, ReportPeriod::month)), (std::vector<GroupShape>{
-                                                                  {QDate(2026, 12, 1), {0, 1, 2, 3, 4}},
-                                                                  {QDate(2026, 11, 1), {5}},
-                                                                  {QDate(2026, 5, 1), {6}},
-                                                              }));
+    EXPECT_EQ(shapes(groupSales(summaryList(sales), ReportPeriod::day)), (std::vector<GroupShape>{
+                                                                             {QDate(2026, 12, 31), {0}},
+                                                                             {QDate(2026, 12, 15), {1}},
+                                                                             {QDate(2026, 12, 14), {2, 3, 4}},
+                                                                             {QDate(2026, 11, 30), {5}},
+                                                                             {QDate(2026, 5, 31), {6}},
+                                                                         }));
+    EXPECT_EQ(shapes(groupSales(summaryList(sales), ReportPeriod::month)),
+              (std::vector<GroupShape>{
+                  {QDate(2026, 12, 1), {0, 1, 2, 3, 4}},
+                  {QDate(2026, 11, 1), {5}},
+                  {QDate(2026, 5, 1), {6}},
+              }));
 }
 
 TEST(SalesReport, CancelledSalesCountNowhere) {
@@ -134,16 +135,16 @@ TEST(SalesReport, CancelledSalesCountNowhere) {
         cancelled(saleAt("2026-12-14T17:00:00Z", PaymentMethod::card, 5000), CancellationStockMode::restored),
         saleAt("2026-12-14T16:00:00Z", PaymentMethod::card, 1000),
     };
-    const std::vector<ReportGroup> days = groupSales(sales, ReportPeriod::day);
+    const std::vector<ReportGroup> days = groupSales(summaryList(sales), ReportPeriod::day);
     EXPECT_EQ(shapes(days), (std::vector<GroupShape>{{QDate(2026, 12, 14), {1, 3}}}));
     EXPECT_EQ(days[0].figures.count, 2);
     EXPECT_EQ(days[0].figures.charged, 2240);
     EXPECT_EQ(days[0].figures.rounding, 4);
 
-    EXPECT_TRUE(
-        groupSales({cancelled(saleAt("2026-12-15T15:00:00Z", PaymentMethod::cash, 10))}, ReportPeriod::month)
-            .empty());
-    EXPECT_TRUE(groupSales({}, ReportPeriod::day).empty());
+    EXPECT_TRUE(groupSales(summaryList({cancelled(saleAt("2026-12-15T15:00:00Z", PaymentMethod::cash, 10))}),
+                           ReportPeriod::month)
+                    .empty());
+    EXPECT_TRUE(groupSales(SaleSummaryList(), ReportPeriod::day).empty());
 }
 
 TEST(SalesReport, AMonthAddsUpItsDays) {
@@ -161,8 +162,8 @@ TEST(SalesReport, AMonthAddsUpItsDays) {
             ++made;
         }
     }
-    const std::vector<ReportGroup> days = groupSales(sales, ReportPeriod::day);
-    const std::vector<ReportGroup> months = groupSales(sales, ReportPeriod::month);
+    const std::vector<ReportGroup> days = groupSales(summaryList(sales), ReportPeriod::day);
+    const std::vector<ReportGroup> months = groupSales(summaryList(sales), ReportPeriod::month);
     ASSERT_EQ(days.size(), 61u);
     ASSERT_EQ(months.size(), 2u);
     for (const ReportGroup& month : months) {
@@ -194,11 +195,11 @@ TEST(SalesReport, GroupingDoesNotDependOnTheOrderOfTheSales) {
         saleAt("2026-12-13T12:00:00Z", PaymentMethod::card, 3),
     };
     const std::vector<Sale> shuffled{newestFirst[1], newestFirst[2], newestFirst[0], newestFirst[1]};
-    EXPECT_EQ(shapes(groupSales(shuffled, ReportPeriod::day)), (std::vector<GroupShape>{
-                                                                   {QDate(2026, 12, 15), {2}},
-                                                                   {QDate(2026, 12, 14), {0, 3}},
-                                                                   {QDate(2026, 12, 13), {1}},
-                                                               }));
+    EXPECT_EQ(shapes(groupSales(summaryList(shuffled), ReportPeriod::day)), (std::vector<GroupShape>{
+                                                                                {QDate(2026, 12, 15), {2}},
+                                                                                {QDate(2026, 12, 14), {0, 3}},
+                                                                                {QDate(2026, 12, 13), {1}},
+                                                                            }));
 }
 
 TEST(ReportDates, SpanishFormsOfDaysAndMonths) {

@@ -310,7 +310,8 @@ TEST_F(MinimarketReportsScreensTest, TheMonthlyDetailFollowsTheSalesModel) {
     ASSERT_TRUE(showsScreen(shell, "monthlyReportDetailScreen"));
     ASSERT_EQ(labelText(shell, "reportDetailHeading"), "RESUMEN MENSUAL (3 VENTAS)");
 
-    const Sale transfer = salesModel(shell).sales().at(3); // 13 Dec 23:59, transfer of 700
+    // 13 Dec 23:59, transfer of 700
+    const Sale transfer = salesModel(shell).saleDetail(salesModel(shell).sales()[3]).sale.value();
     ASSERT_EQ(transfer.grossTotalPesos(), 700);
     QCoro::Task<bool> cancelling = salesModel(shell).cancelSale(transfer.id(), CancellationStockMode::kept);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelling.isReady(); }));

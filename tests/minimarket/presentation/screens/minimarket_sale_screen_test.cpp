@@ -10,14 +10,11 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/double_click_interval.h"
-#include "support/file_access.h"
 #include "support/shell_fixture.h"
 #include "support/store_test_data.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -536,8 +533,9 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
     EXPECT_EQ(shell.notices().text(), "Venta realizada");
     EXPECT_FALSE(sales().hasLines());
-    ASSERT_FALSE(sales().sales().empty());
-    const Sale& sale = sales().sales().front();
+    // The first read of the sales may still be under way: the counter does not wait for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
+    const Sale sale = sales().saleDetail(sales().sales().front()).sale.value();
     EXPECT_EQ(sale.paymentMethod(), PaymentMethod::cash);
     EXPECT_EQ(sale.grossTotalPesos(), 2472);
     EXPECT_EQ(sale.cashTotalPesos(), 2470);
@@ -605,9 +603,10 @@ TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
     click("chargeButton");
     QTest::qWait(0);
     EXPECT_EQ(shell.notices().text(), "Venta realizada");
-    ASSERT_FALSE(sales().sales().empty());
-    EXPECT_EQ(sales().sales().front().paymentMethod(), PaymentMethod::card);
-    EXPECT_EQ(sales().sales().front().cashReceivedPesos(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
+    const Sale sale = sales().saleDetail(sales().sales().front()).sale.value();
+    EXPECT_EQ(sale.paymentMethod(), PaymentMethod::card);
+    EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
     EXPECT_EQ(products().products()[0].stockOnHand(), 2);
 }
 
@@ -879,14 +878,11 @@ TEST_F(MinimarketSaleScreenTest, AStoreThatCannotBeWrittenIsToldInSpanishAtTheCo
     seed(ProductSeed("Pan").price(1000).stock(5));
     open();
     tapProduct("Pan");
-    const QString folder = QFileInfo(shell.store().connection().getFilename().c_str()).absolutePath();
-    const auto permissions = QFile::permissions(folder);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    {
-        const PermissionBitsEnforced asTheShopsUser;
-        click("chargeButton");
-    }
-    QFile::setPermissions(folder, permissions);
+    // The store writes through a log that it holds open, which a folder or file made read-only meanwhile
+    // does not stop; a connection that may only read fails every write the same way.
+    shell.store().connection().exec("PRAGMA query_only = ON");
+    click("chargeButton");
+    shell.store().connection().exec("PRAGMA query_only = OFF");
     EXPECT_EQ(sales().errorMessage(), "attempt to write a readonly database");
     EXPECT_EQ(shell.notices().text(),
               "No se puede escribir en la base de datos de la tienda: el archivo o su "

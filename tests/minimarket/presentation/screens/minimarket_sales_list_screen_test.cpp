@@ -237,7 +237,9 @@ TEST_F(MinimarketSalesListScreenTest, CancellingFromTheDetailMarksTheSaleInTheLi
         EXPECT_EQ(row.icon, "cancel");
         EXPECT_EQ(row.title, "$3.000");
         EXPECT_TRUE(row.struckThrough);
-        EXPECT_EQ(model->saleAt(0).cancellationStockMode(), c.mode);
+        const MinimarketSalesController::SaleDetail detail = salesModel(fresh).saleDetail(model->saleAt(0));
+        ASSERT_TRUE(detail.sale.has_value());
+        EXPECT_EQ(detail.sale->cancellationStockMode(), c.mode);
         EXPECT_EQ(storedStock(fresh.store(), milk.id()), c.stockAfter);
         // The product lists were reloaded after the cancellation, so they show the stock as it is now.
         ASSERT_EQ(products.products().size(), 1u);
@@ -314,8 +316,8 @@ TEST_F(MinimarketSalesListScreenTest, AHundredThousandSalesOpenWithoutAWidgetPer
     auto* screen = openLoaded<MinimarketSalesListScreen>(shell);
     ASSERT_EQ(listModel()->rowCount(), count);
     EXPECT_TRUE(salesList()->isVisible());
-    // The newest sale is the top row in sight.
-    EXPECT_EQ(salesList()->indexAt(QPoint(10, 10)).row(), 0);
+    // The newest sale is the top row in sight, once the first slice of rows is laid out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return salesList()->indexAt(QPoint(10, 10)).row() == 0; }));
     EXPECT_EQ(listModel()->rowAt(0).title, "$100.999");
     EXPECT_LT(screen->findChildren<QWidget*>().size(), 100);
 }

@@ -1,0 +1,24 @@
+#include "app/automatic_backup.h"
+
+#include "services/backup_service.h"
+#include "services/backup_setup.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <memory>
+
+QCoro::Task<> runAutomaticBackup(BackupSetup setup) {
+    try {
+        const std::unique_ptr<BackupService> service = setup.newService();
+        co_await service->checkAndRunAutoBackup();
+    } catch (...) {
+        // Dropped on purpose: nothing about the automatic backup is ever shown.
+    }
+}
+
+void scheduleAutomaticBackup(const BackupSetup& setup, std::chrono::milliseconds delay) {
+    QTimer::singleShot(delay, QCoreApplication::instance(), [setup] {
+        // Started and not awaited, on purpose: it runs on its own for as long as it takes.
+        runAutomaticBackup(setup);
+    });
+}

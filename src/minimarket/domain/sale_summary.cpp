@@ -1,0 +1,18 @@
+#include "minimarket/domain/sale_summary.h"
+
+SaleSummary summaryOf(const Sale& sale) {
+    return SaleSummary{
+        .occurredAt = sale.occurredAt(),
+        .grossTotalPesos = sale.grossTotalPesos(),
+        .cashTotalPesos = sale.cashTotalPesos().value_or(0),
+        .cashRoundingDeltaPesos = sale.cashRoundingDeltaPesos(),
+        .saleRow = 0,
+        .firstLineRow = 0,
+        .storeRead = 0,
+        .lineCount = static_cast<std::uint32_t>(sale.lines().size()),
+        .paymentMethod = sale.paymentMethod(),
+        .hasCashTotal = sale.cashTotalPesos().has_value(),
+        .cancelled = sale.cancelledAt().has_value(),
+        .linesScattered = false,
+    };
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "minimarket/domain/entities.h"
+
+#include <cstdint>
+#include <optional>
+
+// What the sales list, the reports and the counter keep of a stored sale: its time, payment, totals,
+// whether it was cancelled and how many lines it has, plus where the store found it, so that its lines
+// can be read again when a screen shows them. Sixty-four bytes: years of sales fit in memory.
+struct SaleSummary {
+    Instant occurredAt;
+    std::int64_t grossTotalPesos = 0;
+    std::int64_t cashTotalPesos = 0; // only when hasCashTotal
+    std::int64_t cashRoundingDeltaPesos = 0;
+    // Where the store found the sale and its lines, and in which of its reads. Only the store reads them.
+    std::int64_t saleRow = 0;
+    std::int64_t firstLineRow = 0;
+    std::uint32_t storeRead = 0;
+    std::uint32_t lineCount = 0;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    bool hasCashTotal = false;
+    bool cancelled = false;
+    bool linesScattered = false; // the lines do not follow one another from firstLineRow
+
+    std::optional<std::int64_t> cashTotal() const {
+        return hasCashTotal ? std::optional(cashTotalPesos) : std::nullopt;
+    }
+
+    bool operator==(const SaleSummary&) const = default;
+};
+
+// The summary of a sale, with no store position.
+SaleSummary summaryOf(const Sale& sale);

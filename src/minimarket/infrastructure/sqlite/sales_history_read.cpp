@@ -1,0 +1,177 @@
+#include "minimarket/infrastructure/sqlite/sales_history_read.h"
+
+#include "minimarket/infrastructure/sqlite/row_mapping.h"
+#include "minimarket/infrastructure/sqlite/sale_id_index.h"
+#include "minimarket/infrastructure/sqlite/statement_cache.h"
+#include "minimarket/infrastructure/sqlite/timestamp_text.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const std::string salesSql = std::string("SELECT ") + saleSummaryColumns + " FROM sales ORDER BY rowid";
+constexpr char lastSaleRowSql[] = "SELECT max(rowid) FROM sales";
+constexpr char saleOrderSql[] = "SELECT rowid FROM sales ORDER BY occurred_at DESC";
+constexpr char lineSalesSql[] = "SELECT rowid, sale_id FROM sale_lines ORDER BY rowid";
+constexpr char occurredAtSql[] = "SELECT occurred_at FROM sales WHERE rowid = ?";
+
+using namespace std::chrono;
+
+// Stored texts of the one form that the program writes sort by character as these keys sort: by the
+// millisecond, then a text with three more digits before one without, those digits in order.
+std::int64_t orderKey(Instant at) {
+    const auto millisecond = floor<milliseconds>(at);
+    const std::int64_t micros = (at - millisecond).count();
+    return millisecond.time_since_epoch().count() * 1001 + (micros == 0 ? 1000 : micros);
+}
+
+// The sales in rowid order, with their identifiers, and whether every stored time has the written form.
+struct SalesInRowOrder {
+    std::vector<SaleSummary> sales;
+    std::vector<bool> hasStockMode;
+    std::vector<std::int64_t> orderKeys;
+    SaleIdIndex ids;
+    bool everyTimeWritten = true;
+};
+
+// Sales are never deleted, so the last row is about their number: room for all of them is taken once.
+std::size_t expectedSales(StatementCache& statements) {
+    auto statement = statements.get(lastSaleRowSql);
+    statement.step();
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(statement.columnInteger(0), 0, 1 << 24));
+}
+
+SalesInRowOrder readSales(StatementCache& statements) {
+    SalesInRowOrder read;
+    const std::size_t expected = expectedSales(statements);
+    read.sales.reserve(expected);
+    read.orderKeys.reserve(expected);
+    read.ids.reserve(expected);
+    auto statement = statements.get(salesSql);
+    while (statement.step()) {
+        const SaleSummaryRow row = saleSummaryFromRow(statement);
+        read.sales.push_back(row.summary);
+        read.hasStockMode.push_back(row.hasStockMode);
+        read.ids.add(statement.columnText(0));
+        if (read.everyTimeWritten) {
+            read.everyTimeWritten = hasTimestampTextForm(statement.columnText(saleOccurredAtColumn));
+            read.orderKeys.push_back(orderKey(row.summary.occurredAt));
+        }
+    }
+    read.ids.build();
+    return read;
+}
+
+// Counts each sale's lines and notes their rows: a first row and a count while they follow one another,
+// every row once they do not. Lines of no listed sale are left out, as a read of the sales would.
+void countLines(StatementCache& statements, SalesInRowOrder& read, ScatteredLineRows& scattered) {
+    std::unordered_map<std::uint32_t, std::vector<std::int64_t>> scatteredBySale;
+    auto statement = statements.get(lineSalesSql);
+    std::uint32_t previous = SaleIdIndex::notFound;
+    while (statement.step()) {
+        // A sale's lines are written right after it: most lines are of the sale of the line before, or
+        // of the sale after that one, and need no search.
+        const std::string_view saleId = statement.columnText(1);
+        std::uint32_t sale = previous;
+        if (!read.ids.holds(sale, saleId)) {
+            sale = read.ids.holds(previous + 1, saleId) ? previous + 1 : read.ids.find(saleId);
+        }
+        if (sale == SaleIdIndex::notFound) {
+            continue;
+        }
+        previous = sale;
+        const std::int64_t row = statement.columnInteger(0);
+        SaleSummary& summary = read.sales[sale];
+        if (summary.lineCount == 0) {
+            summary.firstLineRow = row;
+        } else if (summary.linesScattered) {
+            scatteredBySale[sale].push_back(row);
+        } else if (row != summary.firstLineRow + summary.lineCount) {
+            std::vector<std::int64_t>& rows = scatteredBySale[sale];
+            rows.resize(summary.lineCount);
+            std::iota(rows.begin(), rows.end(), summary.firstLineRow);
+            rows.push_back(row);
+            summary.linesScattered = true;
+        }
+        ++summary.lineCount;
+    }
+    for (auto& [sale, rows] : scatteredBySale) {
+        scattered.emplace(read.sales[sale].saleRow, std::move(rows));
+    }
+}
+
+// Positions in rowid order, newest first: by the stored occurred_at descending, then by rowid.
+std::vector<std::uint32_t> newestFirst(StatementCache& statements, const SalesInRowOrder& read) {
+    std::vector<std::uint32_t> order(read.sales.size());
+    if (read.everyTimeWritten) {
+        // Sales are mostly stored as they happen: then the rows in reverse are already in order.
+        std::iota(order.rbegin(), order.rend(), 0U);
+        const auto& keys = read.orderKeys;
+        const auto newer = [&keys](std::uint32_t a, std::uint32_t b) {
+            return keys[a] > keys[b];
+        };
+        if (std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) != keys.end()) {
+            std::iota(order.begin(), order.end(), 0U);
+            std::stable_sort(order.begin(), order.end(), newer);
+        }
+        return order;
+    }
+    // Other texts sort as SQLite compares them; its order is taken as it gives it.
+    auto statement = statements.get(saleOrderSql);
+    std::size_t next = 0;
+    while (statement.step()) {
+        const std::int64_t row = statement.columnInteger(0);
+        const auto found = std::lower_bound(
+            read.sales.begin(), read.sales.end(), row,
+            [](const SaleSummary& sale, std::int64_t wanted) { return sale.saleRow < wanted; });
+        order.at(next++) = static_cast<std::uint32_t>(found - read.sales.begin());
+    }
+    return order;
+}
+
+} // namespace
+
+SalesHistoryRead readSalesHistory(StatementCache& statements, std::uint32_t readNumber) {
+    SalesHistoryRead result;
+    SalesInRowOrder read = readSales(statements);
+    countLines(statements, read, result.scatteredLines);
+    read.ids = SaleIdIndex();
+    const std::vector<std::uint32_t> order = newestFirst(statements, read);
+
+    // Checked newest first, as a read of the entities would check them.
+    for (const std::uint32_t position : order) {
+        const SaleSummary& sale = read.sales[position];
+        checkSale({
+            .grossTotalPesos = sale.grossTotalPesos,
+            .lineCount = sale.lineCount,
+            .paymentMethod = sale.paymentMethod,
+            .hasCashTotal = sale.hasCashTotal,
+            .cancelled = sale.cancelled,
+            .hasStockMode = read.hasStockMode[position],
+        });
+    }
+
+    SaleSummaryList::Builder builder;
+    builder.reserve(order.size());
+    std::int64_t previousRow = 0;
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        SaleSummary summary = read.sales[*position];
+        summary.storeRead = readNumber;
+        if (position != order.rbegin() && summary.saleRow <= previousRow) {
+            result.rowsFallWithPosition = false;
+        }
+        previousRow = summary.saleRow;
+        builder.addNewer(summary);
+    }
+    result.sales = std::move(builder).build();
+
+    if (!result.sales.empty()) {
+        auto statement = statements.get(occurredAtSql);
+        statement.bind(1, result.sales.front().saleRow);
+        if (statement.step()) {
+            result.newestOccurredAt = statement.columnText(0);
+        }
+    }
+    return result;
+}
