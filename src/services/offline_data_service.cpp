@@ -55,13 +55,15 @@ std::int64_t insertCategory(SQLite::Database& connection, const QString& name) {
 // Newest first; a sale without a date counts as now, one moment taken for the whole sort, so that the
 // order is the same whichever pair is compared first. The keys are sorted, and each sale then moved once.
 void sortNewestFirst(Ventas& ventas) {
-    const Instant now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const Instant now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     std::vector<std::pair<Instant, std::size_t>> order;
     order.reserve(ventas.size());
     for (std::size_t i = 0; i < ventas.size(); ++i) {
         order.emplace_back(ventas[i].fechaVenta.value_or(now), i);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     Ventas sorted;
     sorted.reserve(ventas.size());
     for (const auto& entry : order) {
