@@ -17,7 +17,9 @@ QCoro::Task<> runAutomaticBackup(BackupSetup setup) {
 }
 
 void scheduleAutomaticBackup(const BackupSetup& setup, std::chrono::milliseconds delay) {
-    QTimer::singleShot(delay, QCoreApplication::instance(), [setup] {
+    // Precise: a coarse timer may fire up to 5 % early, and the backup waits the whole delay after the
+    // store opened.
+    QTimer::singleShot(delay, Qt::PreciseTimer, QCoreApplication::instance(), [setup] {
         // Started and not awaited, on purpose: it runs on its own for as long as it takes.
         runAutomaticBackup(setup);
     });
