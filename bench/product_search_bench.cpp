@@ -41,7 +41,7 @@ struct DemoShop : DemoRegistry {
         : DemoRegistry(catalogueSize, 0)
         , products(store().products()->listActive()) {}
 
-    std::vector<Product> products;
+    ProductList products;
 };
 
 DemoShop& demoShop() {
@@ -50,7 +50,7 @@ DemoShop& demoShop() {
 }
 
 void Filter(benchmark::State& state) {
-    const std::vector<Product>& products = demoShop().products;
+    const ProductList& products = demoShop().products;
     ProductListModel model;
     model.setProducts(products);
     std::vector<QString> texts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/product_list.h"
 
 #include <functional>
 #include <optional>
@@ -14,10 +15,10 @@ class ProductRepository {
 public:
     virtual ~ProductRepository() = default;
     // Non-archived products ordered by name, ignoring letter case.
-    virtual std::vector<Product> listActive() = 0;
+    virtual ProductList listActive() = 0;
     // Non-archived, stock-tracked products with negative stock or stock at or under their threshold,
     // most urgent first.
-    virtual std::vector<Product> listReplenishmentCandidates() = 0;
+    virtual ProductList listReplenishmentCandidates() = 0;
     virtual std::optional<Product> getActiveById(const ProductId& id) = 0;
     virtual std::optional<Product> findActiveByCode(const ProductCode& code) = 0;
     virtual Product insert(const Product& product) = 0;

@@ -3,6 +3,6 @@
 ListReplenishmentCandidates::ListReplenishmentCandidates(std::unique_ptr<ProductRepository> products)
     : _products(std::move(products)) {}
 
-std::vector<Product> ListReplenishmentCandidates::call() {
+ProductList ListReplenishmentCandidates::call() {
     return _products->listReplenishmentCandidates();
 }

@@ -11,7 +11,7 @@ class ListReplenishmentCandidates {
 public:
     explicit ListReplenishmentCandidates(std::unique_ptr<ProductRepository> products);
 
-    std::vector<Product> call();
+    ProductList call();
 
 private:
     std::unique_ptr<ProductRepository> _products;

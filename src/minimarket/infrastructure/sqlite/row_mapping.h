@@ -14,6 +14,7 @@ inline constexpr char productColumns[] = "id, name, code, product_type, stock_un
                                          "stock_tracking, stock_on_hand, stock_threshold, archived_at, "
                                          "created_at, updated_at";
 inline constexpr int productNameColumn = 1;
+inline constexpr int productColumnCount = 12;
 // The columns that saleFieldsFromRow expects, in order.
 inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
                                       "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "

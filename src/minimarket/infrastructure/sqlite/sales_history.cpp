@@ -7,7 +7,6 @@
 #include <QObject>
 #include <SQLiteCpp/Database.h>
 #include <coroutine>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 #ifdef __GLIBC__
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr char dataVersionSql[] = "PRAGMA data_version";
 constexpr char journalModeSql[] = "PRAGMA journal_mode";
 // A read is begun again when the file changed while it ran; a file that keeps changing that often is
 // not going to settle.
@@ -104,12 +102,9 @@ struct SalesHistory::ReadFinished {
 SalesHistory::SalesHistory(sqlite3* connection, StatementCache& statements)
     : _connection(connection)
     , _statements(statements)
-    , _receiver(std::make_unique<QObject>()) {
-    sqlite3_update_hook(_connection, &SalesHistory::rowWritten, this);
-}
+    , _receiver(std::make_unique<QObject>()) {}
 
 SalesHistory::~SalesHistory() {
-    sqlite3_update_hook(_connection, nullptr, nullptr);
     if (!_reading) {
         return;
     }
@@ -126,16 +121,15 @@ SalesHistory::~SalesHistory() {
     }
 }
 
-void SalesHistory::rowWritten(void* self, int operation, const char*, const char* table, sqlite3_int64 row) {
-    const bool ofSales = std::strcmp(table, "sales") == 0;
-    if (!ofSales && std::strcmp(table, "sale_lines") != 0) {
+void SalesHistory::rowWritten(int operation, std::string_view table, std::int64_t row) {
+    const bool ofSales = table == "sales";
+    if (!ofSales && table != "sale_lines") {
         return;
     }
-    auto& history = *static_cast<SalesHistory*>(self);
-    if (history._recording != nullptr) {
-        history._recording->rows.push_back({operation, ofSales, row});
+    if (_recording != nullptr) {
+        _recording->rows.push_back({operation, ofSales, row});
     } else {
-        history._untrackedWrite = true;
+        _untrackedWrite = true;
     }
 }
 
@@ -148,16 +142,8 @@ SalesHistory::Recording::~Recording() {
     _history._recording = nullptr;
 }
 
-std::int64_t SalesHistory::dataVersion() {
-    auto statement = _statements.get(dataVersionSql);
-    if (!statement.step()) {
-        throw std::runtime_error("PRAGMA data_version gave no value");
-    }
-    return statement.columnInteger(0);
-}
-
 bool SalesHistory::matchesFile() {
-    return _kept && !_untrackedWrite && dataVersion() == _dataVersion;
+    return _kept && !_untrackedWrite && dataVersion(_statements) == _dataVersion;
 }
 
 std::optional<SaleSummaryList> SalesHistory::current() {
@@ -203,7 +189,7 @@ QCoro::Task<SaleSummaryList> SalesHistory::load() {
 void SalesHistory::beginRead() {
     _kept.reset();
     _untrackedWrite = false;
-    _dataVersion = dataVersion();
+    _dataVersion = dataVersion(_statements);
     const char* path = sqlite3_db_filename(_connection, "main");
     auto mode = _statements.get(journalModeSql);
     const bool writeAheadLog = mode.step() && mode.columnText(0) == "wal";
@@ -233,7 +219,7 @@ void SalesHistory::finishRead() noexcept {
             reading->outcome = PendingRead::Outcome::failed;
         } else {
             reading->outcome = PendingRead::Outcome::readAgain;
-            if (!reading->overtaken && !_untrackedWrite && dataVersion() == _dataVersion) {
+            if (!reading->overtaken && !_untrackedWrite && dataVersion(_statements) == _dataVersion) {
                 Kept kept{std::move(*reader.result), _reads};
                 bool placed = true;
                 for (const SaleWrite& write : reading->committed) {
@@ -262,7 +248,7 @@ void SalesHistory::applyCommitted(const SaleWrites& writes) noexcept {
     try {
         // A commit of this connection leaves data_version as it was; a change means that another
         // connection wrote since the list was read, which it does not hold.
-        if (writes.complete && !_untrackedWrite && dataVersion() == _dataVersion) {
+        if (writes.complete && !_untrackedWrite && dataVersion(_statements) == _dataVersion) {
             if (_reading) {
                 _reading->committed.insert(_reading->committed.end(), writes.writes.begin(),
                                            writes.writes.end());

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QObject;
@@ -85,6 +86,9 @@ public:
     std::optional<LineRows> keptLineRows(std::int64_t saleRow) const;
     // Whether the kept list matches the file (inside a transaction: the file as the transaction sees it).
     bool matchesFile();
+    // A row that SQLite reports written on the store's connection (its update hook); rows of other
+    // tables than the sales' are ignored.
+    void rowWritten(int operation, std::string_view table, std::int64_t row);
 
 private:
     struct Kept {
@@ -94,9 +98,6 @@ private:
     struct PendingRead;
     struct ReadFinished;
 
-    static void rowWritten(void* self, int operation, const char* database, const char* table,
-                           sqlite3_int64 row);
-    std::int64_t dataVersion();
     void beginRead();
     void finishRead() noexcept;
     bool apply(Kept& kept, const SaleWrite& write) const;

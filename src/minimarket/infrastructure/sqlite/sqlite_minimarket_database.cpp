@@ -1,6 +1,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 
 #include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/active_products.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
@@ -11,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <array>
+#include <cstring>
 #include <sqlite3.h>
 #include <string>
 
@@ -112,13 +114,28 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
     : _connection(std::move(connection))
     , _statements(std::make_unique<StatementCache>(_connection->getHandle()))
-    , _salesHistory(std::make_unique<SalesHistory>(_connection->getHandle(), *_statements)) {}
+    , _activeProducts(std::make_unique<ActiveProducts>(*_statements))
+    , _salesHistory(std::make_unique<SalesHistory>(_connection->getHandle(), *_statements)) {
+    sqlite3_update_hook(_connection->getHandle(), &SqliteMinimarketDatabase::rowWritten, this);
+}
 
-// The statements go first: a connection with unfinished statements cannot be closed. The kept history
-// goes before them, as it refers to them.
+// The statements go first: a connection with unfinished statements cannot be closed. The kept lists go
+// before them, as they refer to them.
 SqliteMinimarketDatabase::~SqliteMinimarketDatabase() {
+    sqlite3_update_hook(_connection->getHandle(), nullptr, nullptr);
     _salesHistory.reset();
+    _activeProducts.reset();
     _statements.reset();
+}
+
+void SqliteMinimarketDatabase::rowWritten(void* self, int operation, const char*, const char* table,
+                                          sqlite3_int64 row) {
+    auto& database = *static_cast<SqliteMinimarketDatabase*>(self);
+    if (std::strcmp(table, "products") == 0) {
+        database._activeProducts->rowWritten(row);
+    } else {
+        database._salesHistory->rowWritten(operation, table, row);
+    }
 }
 
 std::optional<QString> SqliteMinimarketDatabase::getSetting(const QString& key) {
@@ -170,7 +187,7 @@ void SqliteMinimarketDatabase::completeMinimarketOnboarding(const QString& store
 }
 
 std::unique_ptr<ProductRepository> SqliteMinimarketDatabase::products() {
-    return makeProductRepository(*_statements);
+    return makeProductRepository(*_statements, *_activeProducts);
 }
 
 std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
@@ -182,7 +199,7 @@ std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {
-    return makeUnitOfWork(*_connection, *_statements, *_salesHistory);
+    return makeUnitOfWork(*_connection, *_statements, *_activeProducts, *_salesHistory);
 }
 
 SalesHistory& SqliteMinimarketDatabase::salesHistory() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace SQLite {
@@ -12,6 +13,7 @@ class Database;
 }
 class StatementCache;
 class SalesHistory;
+class ActiveProducts;
 
 // A store file written by a newer program: its schema is unknown here, so nothing is written into it.
 class NewerSchemaError : public std::runtime_error {
@@ -67,8 +69,12 @@ public:
 
 private:
     explicit SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection);
+    // SQLite's update hook: tells the kept lists which rows the connection wrote.
+    static void rowWritten(void* self, int operation, const char* database, const char* table,
+                           sqlite3_int64 row);
 
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<StatementCache> _statements;
+    std::unique_ptr<ActiveProducts> _activeProducts;
     std::unique_ptr<SalesHistory> _salesHistory;
 };

@@ -1,38 +1,16 @@
 #include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/sqlite/active_products.h"
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
-#include <algorithm>
-#include <string_view>
-
 namespace {
-
-// A key whose byte order is SQLite's NOCASE order: the UTF-8 bytes with only the ASCII letters folded
-// (std::string compares bytes as unsigned, then length, as NOCASE does).
-std::string nocaseKey(std::string_view utf8) {
-    std::string key(utf8);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return key;
-}
 
 std::string selectProducts(const char* rest) {
     return std::string("SELECT ") + productColumns + " FROM products " + rest;
 }
 
-// Sorted here rather than with ORDER BY name COLLATE NOCASE: SQLite sorts whole rows, which for a large
-// catalogue costs several times the read itself.
-const std::string listActiveSql = selectProducts("WHERE archived_at IS NULL");
-const std::string listReplenishmentSql = selectProducts(
-    "WHERE archived_at IS NULL AND stock_tracking = 1"
-    " AND (stock_on_hand < 0 OR (stock_threshold IS NOT NULL AND stock_on_hand <= stock_threshold))"
-    " ORDER BY CASE WHEN stock_on_hand < 0 THEN 0 WHEN stock_on_hand = 0 THEN 1 ELSE 2 END,"
-    " name COLLATE NOCASE ASC");
 const std::string getActiveByIdSql = selectProducts("WHERE id = ? AND archived_at IS NULL LIMIT 1");
 const std::string findActiveByCodeSql = selectProducts("WHERE code = ? AND archived_at IS NULL LIMIT 1");
 const std::string insertSql =
@@ -47,31 +25,13 @@ constexpr char archiveSql[] =
 
 class SqliteProductRepository final : public ProductRepository {
 public:
-    explicit SqliteProductRepository(StatementCache& statements)
-        : _statements(statements) {}
+    SqliteProductRepository(StatementCache& statements, ActiveProducts& active)
+        : _statements(statements)
+        , _active(active) {}
 
-    std::vector<Product> listActive() override {
-        std::vector<Product> read;
-        // The sort key of each product, then its place in `read`, which keeps equal names in table order.
-        std::vector<std::pair<std::string, std::size_t>> order;
-        auto statement = _statements.get(listActiveSql);
-        while (statement.step()) {
-            // Mapped first: the mapping checks that the name is text before its bytes are taken.
-            read.push_back(productFromRow(statement));
-            order.emplace_back(nocaseKey(statement.columnText(productNameColumn)), order.size());
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<Product> products;
-        products.reserve(read.size());
-        for (const auto& [key, position] : order) {
-            products.push_back(std::move(read[position]));
-        }
-        return products;
-    }
+    ProductList listActive() override { return _active.list(); }
 
-    std::vector<Product> listReplenishmentCandidates() override {
-        return list(_statements.get(listReplenishmentSql));
-    }
+    ProductList listReplenishmentCandidates() override { return _active.replenishmentCandidates(); }
 
     std::optional<Product> getActiveById(const ProductId& id) override {
         auto statement = _statements.get(getActiveByIdSql);
@@ -131,14 +91,6 @@ public:
     }
 
 private:
-    static std::vector<Product> list(CachedStatement statement) {
-        std::vector<Product> products;
-        while (statement.step()) {
-            products.push_back(productFromRow(statement));
-        }
-        return products;
-    }
-
     static std::optional<Product> first(CachedStatement& statement) {
         if (!statement.step()) {
             return std::nullopt;
@@ -147,10 +99,11 @@ private:
     }
 
     StatementCache& _statements;
+    ActiveProducts& _active;
 };
 
 } // namespace
 
-std::unique_ptr<ProductRepository> makeProductRepository(StatementCache& statements) {
-    return std::make_unique<SqliteProductRepository>(statements);
+std::unique_ptr<ProductRepository> makeProductRepository(StatementCache& statements, ActiveProducts& active) {
+    return std::make_unique<SqliteProductRepository>(statements, active);
 }

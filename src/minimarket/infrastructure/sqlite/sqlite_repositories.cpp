@@ -92,9 +92,11 @@ private:
 
 class SqliteUnitOfWork final : public UnitOfWork {
 public:
-    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements, SalesHistory& salesHistory)
+    SqliteUnitOfWork(SQLite::Database& connection, StatementCache& statements, ActiveProducts& activeProducts,
+                     SalesHistory& salesHistory)
         : _connection(connection)
         , _statements(statements)
+        , _activeProducts(activeProducts)
         , _salesHistory(salesHistory) {}
 
 protected:
@@ -103,7 +105,7 @@ protected:
         // A body that throws leaves the transaction uncommitted; its destructor rolls it back and the
         // exception goes on as it was thrown. The file is then as it was, and so is the kept history.
         SQLite::Transaction transaction(_connection);
-        auto products = makeProductRepository(_statements);
+        auto products = makeProductRepository(_statements, _activeProducts);
         SqliteCategoryRepository categories(_statements);
         auto sales = makeSalesRepository(_statements, _salesHistory, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
@@ -116,6 +118,7 @@ protected:
 private:
     SQLite::Database& _connection;
     StatementCache& _statements;
+    ActiveProducts& _activeProducts;
     SalesHistory& _salesHistory;
 };
 
@@ -130,6 +133,6 @@ std::unique_ptr<StockMovementRepository> makeStockMovementRepository(StatementCa
 }
 
 std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements,
-                                           SalesHistory& salesHistory) {
-    return std::make_unique<SqliteUnitOfWork>(connection, statements, salesHistory);
+                                           ActiveProducts& activeProducts, SalesHistory& salesHistory) {
+    return std::make_unique<SqliteUnitOfWork>(connection, statements, activeProducts, salesHistory);
 }

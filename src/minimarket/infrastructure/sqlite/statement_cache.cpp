@@ -1,6 +1,7 @@
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 
 #include <SQLiteCpp/Exception.h>
+#include <stdexcept>
 #include <utility>
 
 CachedStatement::CachedStatement(sqlite3_stmt* statement, bool* inUse)
@@ -100,4 +101,12 @@ CachedStatement StatementCache::get(std::string_view sql) {
     }
     entry.inUse = true;
     return CachedStatement(entry.statement, &entry.inUse);
+}
+
+std::int64_t dataVersion(StatementCache& statements) {
+    auto statement = statements.get("PRAGMA data_version");
+    if (!statement.step()) {
+        throw std::runtime_error("PRAGMA data_version gave no value");
+    }
+    return statement.columnInteger(0);
 }

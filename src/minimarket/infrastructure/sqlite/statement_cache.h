@@ -91,3 +91,6 @@ private:
     sqlite3* _connection;
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> _entries;
 };
+
+// PRAGMA data_version of the cache's connection: it moves when another connection commits to the file.
+std::int64_t dataVersion(StatementCache& statements);

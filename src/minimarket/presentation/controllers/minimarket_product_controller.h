@@ -6,6 +6,7 @@
 #include "minimarket/application/use_cases/list_replenishment_candidates.h"
 #include "minimarket/application/use_cases/update_product.h"
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/product_list.h"
 #include "minimarket/domain/value_objects.h"
 #include "minimarket/presentation/controllers/last_failure.h"
 
@@ -37,9 +38,9 @@ public:
     ~MinimarketProductController() override;
 
     // Active products by name, letters compared without regard to case.
-    const std::vector<Product>& products() const { return _products; }
+    const ProductList& products() const { return _products; }
     // Products to reorder, most urgent first.
-    const std::vector<Product>& replenishmentCandidates() const { return _replenishmentCandidates; }
+    const ProductList& replenishmentCandidates() const { return _replenishmentCandidates; }
     const std::vector<Category>& categories() const { return _categories; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failed load or change.
@@ -77,8 +78,8 @@ private:
     UpdateProduct _updateProduct;
     ArchiveProduct _archiveProduct;
     ListReplenishmentCandidates _listReplenishmentCandidates;
-    std::vector<Product> _products;
-    std::vector<Product> _replenishmentCandidates;
+    ProductList _products;
+    ProductList _replenishmentCandidates;
     std::vector<Category> _categories;
     bool _isLoading = false;
     bool _loadFailed = false;

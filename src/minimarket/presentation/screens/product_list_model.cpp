@@ -22,7 +22,17 @@ bool sameSearchedText(const Product& a, const Product& b) {
 
 } // namespace
 
-void ProductListModel::setProducts(const std::vector<Product>& products) {
+void ProductListModel::setProducts(const ProductList& products) {
+    if (products.isSameAs(_products)) {
+        return;
+    }
+    if (products.hasSameLayoutAs(_products)) {
+        _products = products;
+        if (!_visible.empty()) {
+            emit dataChanged(index(0), index(rowCount() - 1));
+        }
+        return;
+    }
     std::vector<QString> searchTexts;
     searchTexts.reserve(products.size());
     for (std::size_t i = 0; i < products.size(); ++i) {
@@ -72,5 +82,5 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
 }
 
 const Product& ProductListModel::productAt(int row) const {
-    return _products.at(static_cast<std::size_t>(_visible.at(static_cast<std::size_t>(row))));
+    return _products[static_cast<std::size_t>(_visible.at(static_cast<std::size_t>(row)))];
 }

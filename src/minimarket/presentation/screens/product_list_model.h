@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/domain/entities.h"
+#include "minimarket/domain/product_list.h"
 
 #include <QAbstractListModel>
 #include <vector>
@@ -14,7 +14,9 @@ class ProductListModel : public QAbstractListModel {
 public:
     explicit ProductListModel(QObject* parent = nullptr);
 
-    void setProducts(const std::vector<Product>& products);
+    // A list laid out as the one shown (the same products, order, names and codes: new stock after a
+    // sale) only repaints the rows; any other list is filtered again.
+    void setProducts(const ProductList& products);
     // Filters by the text as typed (trimmed and turned into a search key here).
     void setQuery(const QString& typed);
 
@@ -25,7 +27,7 @@ public:
 private:
     void _refilter();
 
-    std::vector<Product> _products;
+    ProductList _products;
     std::vector<QString> _searchTexts; // the name's search key, then "\n" and the code's
     std::vector<int> _visible;         // positions in _products that pass the filter
     QString _query;

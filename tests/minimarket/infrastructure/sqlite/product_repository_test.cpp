@@ -8,7 +8,7 @@
 
 namespace {
 
-QStringList names(const std::vector<Product>& products) {
+QStringList names(const ProductList& products) {
     QStringList result;
     for (const Product& product : products) {
         result << product.name();

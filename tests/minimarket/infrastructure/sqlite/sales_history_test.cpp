@@ -1,6 +1,7 @@
 #include "minimarket/application/use_cases/cancel_sale.h"
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
+#include "support/statements_run.h"
 #include "support/temp_store.h"
 #include "support/test_values.h"
 
@@ -16,35 +17,6 @@
 namespace {
 
 using namespace std::chrono;
-
-// Counts the statements run on one connection whose SQL holds a text.
-class StatementsRun {
-public:
-    StatementsRun(SQLite::Database& connection, std::string text)
-        : _connection(connection.getHandle())
-        , _text(std::move(text)) {
-        sqlite3_trace_v2(_connection, SQLITE_TRACE_STMT, &StatementsRun::traced, this);
-    }
-    ~StatementsRun() { sqlite3_trace_v2(_connection, 0, nullptr, nullptr); }
-    StatementsRun(const StatementsRun&) = delete;
-    StatementsRun& operator=(const StatementsRun&) = delete;
-
-    int count() const { return _count; }
-
-private:
-    static int traced(unsigned, void* self, void* statement, void*) {
-        auto& run = *static_cast<StatementsRun*>(self);
-        if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).find(run._text) !=
-            std::string_view::npos) {
-            ++run._count;
-        }
-        return 0;
-    }
-
-    sqlite3* _connection;
-    std::string _text;
-    int _count = 0;
-};
 
 // Every summary with the sale that its detail reads, as standard strings, so that a difference prints as
 // text.

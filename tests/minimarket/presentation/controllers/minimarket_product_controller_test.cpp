@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<QString> namesOf(const std::vector<Product>& products) {
+std::vector<QString> namesOf(const ProductList& products) {
     std::vector<QString> names;
     for (const Product& product : products) {
         names.push_back(product.name());

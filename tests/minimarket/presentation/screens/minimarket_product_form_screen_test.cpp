@@ -53,7 +53,7 @@ QString messageOf(ShellFixture& shell, const char* errorLabel) {
     return label->isVisible() ? label->text() : QString();
 }
 
-std::vector<Product> storedProducts(ShellFixture& shell) {
+ProductList storedProducts(ShellFixture& shell) {
     return shell.store().products()->listActive();
 }
 
@@ -232,9 +232,9 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
             continue;
         }
         ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
-        const std::vector<Product> products = storedProducts(shell);
+        const ProductList products = storedProducts(shell);
         ASSERT_EQ(products.size(), 1u);
-        const Product& product = products.front();
+        const Product& product = products[0];
         EXPECT_EQ(product.type(), c.typed.type);
         EXPECT_EQ(product.stockTracking(), c.typed.tracking);
         EXPECT_EQ(product.stockOnHand(), c.stock);
@@ -272,7 +272,7 @@ TEST(MinimarketProductFormScreen, ChangingTheTypePutsTheAlertBackToThreeInTheNew
     save(shell);
 
     ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
-    const std::vector<Product> products = storedProducts(shell);
+    const ProductList products = storedProducts(shell);
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].stockUnit(), StockUnit::gram);
     EXPECT_EQ(products[0].stockOnHand(), 2000);
@@ -318,7 +318,7 @@ TEST(MinimarketProductFormScreen, SendsNameAndCodeAsTypedAndTheChosenCategoriesI
     save(shell);
 
     ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
-    const std::vector<Product> products = storedProducts(shell);
+    const ProductList products = storedProducts(shell);
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].name(), "Arroz grado 1");
     ASSERT_TRUE(products[0].code());
@@ -342,7 +342,7 @@ TEST(MinimarketProductFormScreen, WithoutCategoriesShowsNoHeadingAndABlankCodeIs
     save(shell);
 
     ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
-    const std::vector<Product> products = storedProducts(shell);
+    const ProductList products = storedProducts(shell);
     ASSERT_EQ(products.size(), 2u);
     EXPECT_FALSE(products[0].code());
     EXPECT_EQ(rowCount(shell.store(), "product_categories"), 0);
