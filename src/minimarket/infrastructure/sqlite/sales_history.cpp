@@ -19,6 +19,8 @@ constexpr char journalModeSql[] = "PRAGMA journal_mode";
 // A read is begun again when the file changed while it ran; a file that keeps changing that often is
 // not going to settle.
 constexpr int readsBeforeGivingUp = 3;
+// About two screens of rows.
+constexpr std::size_t newestShownWhileReading = 100;
 // Where a sale's scattered lines are when the kept list lost them: nowhere, so that they are searched for.
 const std::vector<std::int64_t> noRows;
 
@@ -56,6 +58,17 @@ public:
         releaseFreedMemory();
     }
 
+    // On the GUI thread, before the worker starts: the newest sales as the read's transaction sees them,
+    // or none. A failure here is left to the full read to report.
+    SaleSummaryList readNewest() noexcept {
+        try {
+            StatementCache statements(_connection.getHandle());
+            return readNewestSales(statements, newestShownWhileReading);
+        } catch (...) {
+            return {};
+        }
+    }
+
     // From any thread, while the connection is open.
     void interrupt() noexcept { sqlite3_interrupt(_connection.getHandle()); }
 
@@ -81,6 +94,7 @@ struct SalesHistory::PendingRead {
     enum class Outcome { underWay, read, readAgain, failed, abandoned };
 
     std::unique_ptr<SalesReader> reader;
+    SaleSummaryList newest; // to show until the read lands
     std::thread worker;
     std::vector<SaleWrite> committed; // by units of work since the read began
     bool overtaken = false;           // the sales changed since in a way that the read cannot follow
@@ -201,6 +215,7 @@ void SalesHistory::beginRead() {
     }
     auto reading = std::make_shared<PendingRead>();
     reading->reader = std::make_unique<SalesReader>(path, ++_reads);
+    reading->newest = reading->reader->readNewest();
     _reading = reading;
     reading->worker = std::thread([reader = reading->reader.get(), receiver = _receiver.get(), this] {
         reader->run();
@@ -368,13 +383,27 @@ std::optional<LineRows> SalesHistory::keptLineRows(std::int64_t saleRow) const {
     return lineRowsOf(*_kept, _kept->read.sales[*position]);
 }
 
+std::optional<SaleSummaryList> SalesHistory::newestWhileReading() const {
+    if (!_reading || _reading->newest.empty()) {
+        return std::nullopt;
+    }
+    return _reading->newest;
+}
+
 std::optional<Sale> SalesHistory::sale(const SaleSummary& summary) {
     std::optional<StoredSale> stored = readSaleAtRow(_statements, summary.saleRow);
     if (!stored) {
         return std::nullopt;
     }
-    if (_kept && summary.storeRead == _kept->readNumber &&
-        addLinesAtRows(_statements, stored->fields, lineRowsOf(*_kept, summary))) {
+    // A summary shown while the read ran is the kept one of its row, once the read has landed.
+    const SaleSummary* known = &summary;
+    if (_kept && summary.storeRead == 0 && isSameSale(summary, stored->fields)) {
+        if (const auto position = positionOf(*_kept, summary.saleRow)) {
+            known = &_kept->read.sales[*position];
+        }
+    }
+    if (_kept && known->storeRead == _kept->readNumber &&
+        addLinesAtRows(_statements, stored->fields, lineRowsOf(*_kept, *known))) {
         if (matchesFile()) {
             return Sale(std::move(stored->fields));
         }

@@ -59,9 +59,13 @@ public:
     // The kept list, when it still matches the file.
     std::optional<SaleSummaryList> current();
     bool isReading() const { return _reading != nullptr; }
+    // While a full read runs: the newest sales as its file stood when it began (readNewestSales), to
+    // show until it lands. None when they cannot be told apart from the rest without the read.
+    std::optional<SaleSummaryList> newestWhileReading() const;
 
     // The sale of a summary with its lines, read again from the file: at the rows the summary gives while
-    // they hold, otherwise by a search for its lines. None when the sale is no longer where it was.
+    // they hold, otherwise by a search for its lines. None when the sale is no longer where it was. A
+    // summary of newestWhileReading is read as the kept summary of its row, once the read has landed.
     std::optional<Sale> sale(const SaleSummary& summary);
 
     // ---- For the store's sales repository.

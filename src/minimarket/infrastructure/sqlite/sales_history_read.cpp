@@ -15,6 +15,13 @@ constexpr char lastSaleRowSql[] = "SELECT max(rowid) FROM sales";
 constexpr char saleOrderSql[] = "SELECT rowid FROM sales ORDER BY occurred_at DESC";
 constexpr char lineSalesSql[] = "SELECT rowid, sale_id FROM sale_lines ORDER BY rowid";
 constexpr char occurredAtSql[] = "SELECT occurred_at FROM sales WHERE rowid = ?";
+const std::string lastSalesSql =
+    std::string("SELECT ") + saleSummaryColumns + " FROM sales ORDER BY rowid DESC LIMIT ?";
+constexpr char lastLineSalesSql[] = "SELECT rowid, sale_id FROM sale_lines ORDER BY rowid DESC";
+// Lines of other sales read after the last line of each of the newest sales was found, before their
+// counts are taken as whole; and the most lines read for each of them before giving up.
+constexpr int linesOfOthersAfterAll = 64;
+constexpr std::size_t linesReadPerSale = 20;
 
 using namespace std::chrono;
 
@@ -174,4 +181,67 @@ SalesHistoryRead readSalesHistory(StatementCache& statements, std::uint32_t read
         }
     }
     return result;
+}
+
+SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count) {
+    struct Newest {
+        SaleSummary summary;
+        std::string occurredAt;
+        std::vector<std::int64_t> lineRows;
+    };
+    std::vector<Newest> newest;
+    std::unordered_map<std::string, std::size_t> byId;
+    {
+        auto statement = statements.get(lastSalesSql);
+        statement.bind(1, static_cast<std::int64_t>(count));
+        while (statement.step()) {
+            byId.emplace(statement.columnText(0), newest.size());
+            newest.push_back({saleSummaryFromRow(statement).summary,
+                              std::string(statement.columnText(saleOccurredAtColumn)),
+                              {}});
+        }
+    }
+    if (newest.empty()) {
+        return {};
+    }
+
+    std::size_t withoutLines = newest.size();
+    int othersAfterAll = 0;
+    std::size_t linesLeft = newest.size() * linesReadPerSale;
+    auto statement = statements.get(lastLineSalesSql);
+    while (othersAfterAll < linesOfOthersAfterAll && statement.step()) {
+        if (linesLeft-- == 0) {
+            return {};
+        }
+        const auto found = byId.find(std::string(statement.columnText(1)));
+        if (found == byId.end()) {
+            othersAfterAll += withoutLines == 0 ? 1 : 0;
+            continue;
+        }
+        std::vector<std::int64_t>& rows = newest[found->second].lineRows;
+        withoutLines -= rows.empty() ? 1 : 0;
+        rows.push_back(statement.columnInteger(0));
+    }
+    if (withoutLines != 0) {
+        return {};
+    }
+
+    // As a full read orders them: by the stored text, descending, then by row.
+    std::sort(newest.begin(), newest.end(), [](const Newest& a, const Newest& b) {
+        return a.occurredAt != b.occurredAt ? a.occurredAt > b.occurredAt
+                                            : a.summary.saleRow < b.summary.saleRow;
+    });
+    SaleSummaryList::Builder builder;
+    builder.reserve(newest.size());
+    for (auto sale = newest.rbegin(); sale != newest.rend(); ++sale) {
+        SaleSummary summary = sale->summary;
+        // Read from the end: the rows came highest first.
+        summary.firstLineRow = sale->lineRows.back();
+        summary.lineCount = static_cast<std::uint32_t>(sale->lineRows.size());
+        summary.linesScattered = sale->lineRows.front() - sale->lineRows.back() + 1 !=
+                                 static_cast<std::int64_t>(sale->lineRows.size());
+        summary.storeRead = 0;
+        builder.addNewer(summary);
+    }
+    return std::move(builder).build();
 }

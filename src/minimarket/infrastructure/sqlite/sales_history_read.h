@@ -28,3 +28,10 @@ struct SalesHistoryRead {
 // entities checks them (sales without lines included); the lines themselves are read when a sale is
 // shown. Every summary is marked with the number of the read.
 SalesHistoryRead readSalesHistory(StatementCache& statements, std::uint32_t readNumber);
+
+// The sales of the last rows of the table, newest first as a full read orders them, each with its lines
+// counted from the last rows of sale_lines, for showing while a full read runs: in a file written as
+// sales happen they are the newest sales. Empty when the last lines do not account for them (a sale
+// without lines, lines of those sales far back among others), and when there are no sales. The
+// summaries' store read is 0: where they say the lines are is not to be trusted.
+SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count);

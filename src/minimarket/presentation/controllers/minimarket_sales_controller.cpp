@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,7 +63,9 @@ QCoro::Task<> MinimarketSalesController::loadSales() {
         _lastFailure.clear();
         emit changed();
         try {
-            loaded = co_await _database.salesHistory().load();
+            QCoro::Task<SaleSummaryList> read = _database.salesHistory().load();
+            _showNewestWhileReading(read.isReady());
+            loaded = co_await std::move(read);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -74,13 +77,26 @@ QCoro::Task<> MinimarketSalesController::loadSales() {
     // On a failure the previous list stays.
     if (loaded) {
         _sales = std::move(*loaded);
+    } else if (_salesBeforeNewest) {
+        _sales = std::move(*_salesBeforeNewest);
     }
+    _salesBeforeNewest.reset();
     _lastFailure.capture([&] {
         if (failure) {
             std::rethrow_exception(failure);
         }
     });
     emit changed();
+}
+
+void MinimarketSalesController::_showNewestWhileReading(bool loaded) {
+    if (loaded || _salesBeforeNewest) {
+        return;
+    }
+    if (std::optional<SaleSummaryList> newest = _database.salesHistory().newestWhileReading()) {
+        _salesBeforeNewest = std::exchange(_sales, std::move(*newest));
+        emit changed();
+    }
 }
 
 MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(const SaleSummary& summary) {

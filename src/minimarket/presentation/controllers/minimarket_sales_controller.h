@@ -32,7 +32,8 @@ public:
     // Cart lines in the order added; each line keeps its identity while it stays in the cart.
     const std::vector<std::shared_ptr<CartProductLine>>& productLines() const { return _productLines; }
     const std::vector<std::shared_ptr<CartCustomLine>>& customLines() const { return _customLines; }
-    // Stored sales as last loaded, newest first.
+    // Stored sales as last loaded, newest first. While a full read of the store runs, the newest sales
+    // that it could tell at once (the rest follow when it lands).
     const SaleSummaryList& sales() const { return _sales; }
     bool isLoading() const { return _isLoading; }
     // Text of the last failure of a load, a finalisation or a cancellation.
@@ -82,6 +83,8 @@ signals:
 private:
     // Undoes the change just made, and throws why, when the cart can no longer be priced.
     template <typename Undo> void _keepPriceable(Undo undo);
+    // Shows the newest sales while the store reads the rest, unless the load is already done.
+    void _showNewestWhileReading(bool loaded);
 
     SqliteMinimarketDatabase& _database;
     FinalizeSale _finalizeSale;
@@ -89,6 +92,8 @@ private:
     std::vector<std::shared_ptr<CartProductLine>> _productLines;
     std::vector<std::shared_ptr<CartCustomLine>> _customLines;
     SaleSummaryList _sales;
+    // The list that the newest sales replace while a read runs, taken back if the read fails.
+    std::optional<SaleSummaryList> _salesBeforeNewest;
     bool _isLoading = false;
     bool _isFinalizing = false;
     LastFailure _lastFailure;

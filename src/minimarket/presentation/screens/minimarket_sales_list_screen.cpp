@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QListView>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -76,8 +77,17 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
     });
 
     _body = new ListScreenBody(_listView);
+    // Over the newest rows while the rest of the sales are read.
+    _stillLoadingBar = new QProgressBar();
+    _stillLoadingBar->setObjectName(QStringLiteral("stillLoadingBar"));
+    _stillLoadingBar->setRange(0, 0);
+    _stillLoadingBar->setTextVisible(false);
+    _stillLoadingBar->setFixedHeight(4);
+    _stillLoadingBar->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_stillLoadingBar);
     layout->addWidget(_body);
 
     connect(&_sales, &MinimarketSalesController::changed, this, &MinimarketSalesListScreen::_showModelState);
@@ -96,7 +106,8 @@ void MinimarketSalesListScreen::_reload() {
 void MinimarketSalesListScreen::_showModelState() {
     // The rows show the model's list as it is now; the same list again changes nothing.
     _listModel->setSales(_sales.sales());
-    if (_sales.isLoading()) {
+    _stillLoadingBar->setVisible(_sales.isLoading() && !_sales.sales().empty());
+    if (_sales.isLoading() && _sales.sales().empty()) {
         _body->showLoading();
     } else if (_sales.sales().empty()) {
         _body->showMessage(QStringLiteral("No hay ventas."));
@@ -108,6 +119,13 @@ void MinimarketSalesListScreen::_showModelState() {
 QCoro::Task<> MinimarketSalesListScreen::_openDetail(SaleSummary sale) {
     QPointer<MinimarketSalesListScreen> self(this);
     MinimarketSalesController& sales = _sales;
+    // A row shown while the sales are read has its lines found once the read lands.
+    if (sales.isLoading()) {
+        co_await sales.loadSales();
+        if (!self) {
+            co_return;
+        }
+    }
     auto* detail = saleDetailScreen(shell(), sale);
     if (detail == nullptr) {
         co_return;

@@ -8,10 +8,12 @@
 class ListScreenBody;
 class MinimarketSalesController;
 class QListView;
+class QProgressBar;
 class SaleListModel;
 
 // Every stored sale, newest first: its amount (struck through when cancelled), local time, payment
 // method and number of lines. A row opens the sale's detail; the list reloads when the detail closes.
+// While the sales are first read, the newest of them show at once, with a thin bar over them.
 class MinimarketSalesListScreen : public Screen {
     Q_OBJECT
 
@@ -30,5 +32,6 @@ private:
     MinimarketSalesController& _sales;
     SaleListModel* _listModel;
     ListScreenBody* _body;
+    QProgressBar* _stillLoadingBar;
     QListView* _listView;
 };

@@ -446,4 +446,60 @@ TEST(SalesHistory, ClosingTheStoreDuringAReadEndsItsWaitWithAnError) {
     EXPECT_THROW(waitFor(std::move(reading)), std::runtime_error);
 }
 
+// While a full read runs, the sales of the last rows show at once; once it lands they read as the kept
+// sales of their rows.
+TEST(SalesHistory, TheNewestSalesShowWhileTheReadRunsAndReadAsTheKeptOnes) {
+    struct Case {
+        const char* what;
+        std::function<void(HistoryStore&)> before;
+        std::size_t shown; // 0: none can be told without the full read
+    };
+    const Case cases[] = {
+        {"sales written as they happen", [](HistoryStore&) {}, 3},
+        {"sales whose lines were written apart from one another",
+         [](HistoryStore& s) { insertInterleavedSales(s->connection()); }, 5},
+        {"more sales than are shown at once",
+         [](HistoryStore& s) {
+             for (int minute = 10; minute < 130; ++minute) {
+                 const std::string when = "2024-03-06T" + std::to_string(10 + minute / 60) + ":" +
+                                          (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60) +
+                                          ":00.000Z";
+                 insertRawSale(s->connection(), when.c_str());
+             }
+         },
+         100},
+        {"a last sale stored before another in time",
+         [](HistoryStore& s) { insertRawSale(s->connection(), "2024-03-01T08:00:00.000Z"); }, 4},
+        {"a last sale without lines",
+         [](HistoryStore& s) {
+             insertRawSaleRow(s->connection(), IdGenerator().newUuid().toStdString(),
+                              "2024-03-06T08:00:00.000Z", 100);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        HistoryStore store;
+        c.before(store);
+        QCoro::Task<SaleSummaryList> reading = store.history().load();
+        ASSERT_FALSE(reading.isReady()) << c.what;
+        const std::optional<SaleSummaryList> newest = store.history().newestWhileReading();
+        ASSERT_EQ(newest ? newest->size() : 0u, c.shown) << c.what;
+        if (!newest) {
+            try {
+                waitFor(std::move(reading));
+            } catch (const std::exception&) {
+            }
+            continue;
+        }
+        waitFor(std::move(reading));
+        EXPECT_FALSE(store.history().newestWhileReading().has_value()) << c.what;
+
+        const StatementsRun searches(store->connection(), "WHERE sale_id = ?");
+        std::vector<std::string> fresh = store.freshList();
+        fresh.resize(c.shown);
+        EXPECT_EQ(described(store.history(), *newest), fresh) << c.what;
+        EXPECT_EQ(searches.count(), 0) << c.what;
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/sale_test_data.h"
 #include "support/store_test_data.h"
 
+#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -320,6 +321,33 @@ TEST_F(MinimarketSalesListScreenTest, AHundredThousandSalesOpenWithoutAWidgetPer
     EXPECT_TRUE(QTest::qWaitFor([&] { return salesList()->indexAt(QPoint(10, 10)).row() == 0; }));
     EXPECT_EQ(listModel()->rowAt(0).title, "$100.999");
     EXPECT_LT(screen->findChildren<QWidget*>().size(), 100);
+}
+
+// While the sales are read again in full, the newest of them stay on screen under a thin bar.
+TEST_F(MinimarketSalesListScreenTest, TheNewestSalesShowWhileTheRestAreRead) {
+    std::vector<Sale> sales;
+    const Instant first = instantAt("2026-12-01T12:00:00Z");
+    for (int i = 0; i < 150; ++i) {
+        SaleFields fields = saleAt("2026-12-01T12:00:00Z", PaymentMethod::card, 1000 + i).fields();
+        fields.occurredAt = first + std::chrono::minutes(i);
+        sales.emplace_back(std::move(fields));
+    }
+    storeSales(shell.store(), sales);
+    openLoaded<MinimarketSalesListScreen>(shell);
+    // Written behind the kept list's back: the next load reads the file again.
+    shell.store().connection().exec("UPDATE sales SET gross_total_pesos = 999 WHERE rowid = 1");
+
+    QCoro::Task<> loading = salesModel(shell).loadSales();
+    ASSERT_TRUE(salesModel(shell).isLoading());
+    EXPECT_TRUE(salesList()->isVisibleTo(shell.current()));
+    EXPECT_TRUE(shell.find<QWidget>("stillLoadingBar")->isVisibleTo(shell.current()));
+    ASSERT_EQ(listModel()->rowCount(), 100);
+    EXPECT_EQ(listModel()->rowAt(0).title, "$1.149");
+
+    QCoro::waitFor(std::move(loading));
+    EXPECT_FALSE(shell.find<QWidget>("stillLoadingBar")->isVisibleTo(shell.current()));
+    ASSERT_EQ(listModel()->rowCount(), 150);
+    EXPECT_EQ(listModel()->rowAt(149).title, "$999");
 }
 
 } // namespace
