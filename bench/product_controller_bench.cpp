@@ -2,6 +2,11 @@
 // reads of the same rows (active products, replenishment candidates, categories) through the C API on
 // the same connection.
 //
+// Load/20000/0: the catalogue read in full, as after another program wrote to the file (which it does,
+//   untimed, before each load).
+// Load/20000/1: the catalogue after a sale of three products (made untimed before each load): the kept
+//   list takes their new stock.
+//
 // Counters: bare_ms, the bare reads; ratio, load over bare.
 
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -39,10 +45,30 @@ void Load(benchmark::State& state) {
     fillDemoShop(*db, static_cast<int>(state.range(0)), 0);
     MinimarketProductController controller(*db);
     BareReads bare(db->connection().getHandle(), loadQueries());
+    SQLite::Database otherProgram(db->connection().getFilename(), SQLite::OPEN_READWRITE);
+    QCoro::waitFor(controller.load());
+    std::vector<ProductId> sold;
+    for (const Product& product : controller.products()) {
+        if (product.stockTracking() && sold.size() < 3) {
+            sold.push_back(product.id());
+        }
+    }
+    const bool afterASale = state.range(1) == 1;
 
     double loadSeconds = 0;
     double bareSeconds = 0;
+    std::int64_t stock = 1000;
     for (auto _ : state) {
+        if (afterASale) {
+            ++stock;
+            db->unitOfWork()->run([&](MinimarketTransaction& tx) {
+                for (const ProductId& id : sold) {
+                    tx.products.updateStock(id, stock);
+                }
+            });
+        } else {
+            otherProgram.exec("UPDATE products SET sale_price_pesos = sale_price_pesos + 1 WHERE rowid = 1");
+        }
         const auto start = SteadyClock::now();
         QCoro::waitFor(controller.load());
         const auto loaded = SteadyClock::now();
@@ -64,7 +90,12 @@ void Load(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Load)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv);

@@ -3,8 +3,8 @@
 // Every benchmark takes its argument as the number of sales; the shops are made once (demoShopFile).
 //
 // StartUp: the store opened and the registry built, to the main menu's first frame.
-// OpenSales: a tap on "Ventas" in a program just started, to the first rows painted (the first read of
-//   the sales, on a worker thread); all_rows_ms, to every row laid out. longest_frame_ms is the longest
+// OpenSales: a tap on "Ventas" in a program just started, to the first rows painted (the newest sales,
+//   shown while the first read of the sales runs on a worker thread); all_rows_ms, to every row laid out. longest_frame_ms is the longest
 //   the window's thread was busy at once meanwhile (a frame can come no sooner); read_ms, to the end of
 //   the first read.
 // OpenSalesAfterTheCounter: the same tap once the counter was opened first, as a shop's day starts: the
@@ -261,7 +261,6 @@ void OpenSales(benchmark::State& state) {
         const auto start = SteadyClock::now();
         timed(state, seconds,
               [&] { program.tapUntil("salesCard", [&] { return program.showsRows("salesList"); }); });
-        readSeconds += secondsBetween(start, read.moment.value_or(start));
         // Laid out a slice at a time: the list can be scrolled to its end.
         program.runUntil([&] {
             QListView* view = program.list("salesList");
@@ -269,6 +268,7 @@ void OpenSales(benchmark::State& state) {
                    (sales - 1) * SaleRowDelegate::rowHeight;
         });
         allRows += secondsBetween(start, SteadyClock::now());
+        readSeconds += secondsBetween(start, read.moment.value_or(start));
         longestBusy = std::max(longestBusy, program.longestBusy);
     }
     reportMs(state, seconds);
