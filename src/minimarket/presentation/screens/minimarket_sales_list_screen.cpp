@@ -83,6 +83,9 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
     _stillLoadingBar->setRange(0, 0);
     _stillLoadingBar->setTextVisible(false);
     _stillLoadingBar->setFixedHeight(4);
+    _stillLoadingBar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; }"
+                                                   " QProgressBar::chunk { background: %2; width: 48px; }")
+                                        .arg(colors.primaryContainer.name(), colors.primary.name()));
     _stillLoadingBar->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
