@@ -4,9 +4,9 @@
 //
 // StartUp: the store opened and the registry built, to the main menu's first frame.
 // OpenSales: a tap on "Ventas" in a program just started, to the first rows painted (the newest sales,
-//   shown while the first read of the sales runs on a worker thread); all_rows_ms, to every row laid out. longest_frame_ms is the longest
-//   the window's thread was busy at once meanwhile (a frame can come no sooner); read_ms, to the end of
-//   the first read.
+//   shown while the first read of the sales runs on a worker thread); all_rows_ms, to every row laid out.
+//   longest_frame_ms is the longest the window's thread was busy at once meanwhile (a frame can come no
+//   sooner); read_ms, to the end of the first read.
 // OpenSalesAfterTheCounter: the same tap once the counter was opened first, as a shop's day starts: the
 //   counter asked for the sales and their first read is done.
 // Memory: resident memory of the whole process at the main menu (menu_mb), and after opening "Ventas",
