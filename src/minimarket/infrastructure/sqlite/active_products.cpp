@@ -134,6 +134,9 @@ bool ActiveProducts::applyWrittenRows(Kept& kept) {
         }
         replacements.emplace_back(listedAt->second, std::move(product));
     }
+    if (replacements.empty()) {
+        return true; // nothing listed changed: the lists stay the very same
+    }
     kept.products = kept.products.withReplaced(replacements);
     kept.candidates = replenishmentCandidatesOf(kept.products);
     return true;
