@@ -14,7 +14,7 @@
 #include "app/brenlovan_app.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/reports/sales_report.h"
-#include "minimarket/presentation/screens/minimarket_daily_reports_screen.h"
+#include "minimarket/presentation/screens/reports/minimarket_daily_reports_screen.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
 #include "support/bench_main.h"

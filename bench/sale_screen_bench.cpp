@@ -17,7 +17,7 @@
 #include "app/brenlovan_app.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
-#include "minimarket/presentation/screens/minimarket_sale_screen.h"
+#include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
 #include "shell/navigator.h"
 #include "shell/registry.h"
 #include "support/bench_main.h"

@@ -1,6 +1,6 @@
 #include "screens/settings_page.h"
 
-#include "minimarket/presentation/screens/scale_labels_page.h"
+#include "minimarket/presentation/screens/settings/scale_labels_page.h"
 #include "screens/settings/backups_page.h"
 #include "screens/settings/categories_page.h"
 #include "shell/icons.h"

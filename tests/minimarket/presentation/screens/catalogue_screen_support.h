@@ -1,7 +1,7 @@
 #pragma once
 
-#include "minimarket/presentation/screens/product_list_model.h"
-#include "minimarket/presentation/screens/product_row_delegate.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
+#include "minimarket/presentation/screens/catalogue/product_row_delegate.h"
 #include "shell/navigator.h"
 #include "support/shell_fixture.h"
 
