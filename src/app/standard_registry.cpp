@@ -31,6 +31,16 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
     registry->registerFactory<MinimarketSalesController>([](Registry& entries) {
         auto controller =
             std::make_unique<MinimarketSalesController>(entries.get<SqliteMinimarketDatabase>());
+        // The cart follows every change of the catalogue at once, whichever screen made it, so that the
+        // price shown at the counter is the price charged. A list being read or left by a failed read
+        // says nothing of what was archived.
+        auto& products = entries.get<MinimarketProductController>();
+        QObject::connect(&products, &MinimarketProductController::changed, controller.get(),
+                         [&products, sales = controller.get()] {
+                             if (!products.isLoading() && !products.loadFailed()) {
+                                 sales->followCatalogue(products.products());
+                             }
+                         });
         controller->loadSales();
         return controller;
     });

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -156,6 +157,27 @@ TEST_F(FinalizeSaleTest, LinesArePricedFromTheStoreNotTheCart) {
         EXPECT_EQ(stored.lines()[0].subtotalPesos(), c.subtotal);
         EXPECT_EQ(stored.lines()[0].quantityNormalized(), c.quantity);
     }
+}
+
+TEST_F(FinalizeSaleTest, ASaleIsStoredOnlyAtTheTotalTheCashierWasShown) {
+    const Product bread = seedProduct(db, ProductSeed("Pan").price(1236).stock(5));
+    FinalizeSaleInput cash = cardSale({lineOf(bread, 2)});
+    cash.paymentMethod = PaymentMethod::cash;
+
+    // Shown at the price the cart had; the store now gives 2 472, rounded to 2 470 in cash.
+    for (auto [input, shown, stored] : {std::tuple(cardSale({lineOf(bread, 2)}), 2470, 2472),
+                                        std::tuple(cash, 2472, 2470), std::tuple(cash, 2000, 2470)}) {
+        SCOPED_TRACE(shown);
+        try {
+            finalizeSale.call(input, shown);
+            ADD_FAILURE() << "sold at another total than the one shown";
+        } catch (const ChargedTotalChangedException& error) {
+            EXPECT_EQ(error.storedTotalPesos(), stored);
+        }
+        expectNothingSold();
+        EXPECT_EQ(storedStock(db, bread.id()), 5);
+    }
+    EXPECT_EQ(finalizeSale.call(cash, 2470).cashTotalPesos(), 2470);
 }
 
 TEST_F(FinalizeSaleTest, CashRoundingAndReceivedCash) {

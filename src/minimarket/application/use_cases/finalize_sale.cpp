@@ -5,7 +5,7 @@ FinalizeSale::FinalizeSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator i
     , _idGenerator(idGenerator)
     , _clock(clock) {}
 
-Sale FinalizeSale::call(const FinalizeSaleInput& input) {
+Sale FinalizeSale::call(const FinalizeSaleInput& input, std::optional<std::int64_t> shownTotalPesos) {
     if (input.productLines.empty() && input.customLines.empty()) {
         throw EmptySaleException();
     }
@@ -69,6 +69,10 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             roundingDelta = subtractPesos(*cashTotal, grossTotal);
         } else if (input.cashReceivedPesos) {
             throw InvalidPaymentException();
+        }
+        const std::int64_t chargedTotal = cashTotal.value_or(grossTotal);
+        if (shownTotalPesos && *shownTotalPesos != chargedTotal) {
+            throw ChargedTotalChangedException(chargedTotal);
         }
 
         Sale sale(SaleFields{

@@ -34,7 +34,10 @@ class FinalizeSale {
 public:
     FinalizeSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGenerator, Clock clock);
 
-    Sale call(const FinalizeSaleInput& input);
+    // shownTotalPesos: the total the cashier was shown (the cash total for cash, the gross total
+    // otherwise). When the stored prices give another, nothing is stored and ChargedTotalChangedException
+    // says what they give: a till must never record an amount other than the one collected.
+    Sale call(const FinalizeSaleInput& input, std::optional<std::int64_t> shownTotalPesos = std::nullopt);
 
 private:
     std::unique_ptr<UnitOfWork> _unitOfWork;

@@ -4,6 +4,7 @@
 #include "minimarket/domain/errors.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,6 +55,19 @@ class InsufficientCashReceivedException : public TypedError {
 public:
     InsufficientCashReceivedException()
         : TypedError("InsufficientCashReceivedException") {}
+};
+
+// The cart was charged at a total that the stored prices no longer give; carries the total they give.
+class ChargedTotalChangedException : public TypedError {
+public:
+    explicit ChargedTotalChangedException(std::int64_t storedTotalPesos)
+        : TypedError("ChargedTotalChangedException")
+        , _storedTotalPesos(storedTotalPesos) {}
+
+    std::int64_t storedTotalPesos() const { return _storedTotalPesos; }
+
+private:
+    std::int64_t _storedTotalPesos;
 };
 
 class InvalidPaymentException : public TypedError {

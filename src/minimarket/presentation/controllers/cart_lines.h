@@ -7,8 +7,9 @@
 
 class MinimarketSalesController;
 
-// One product in the cart: the product as it stood when it was added, and the quantity (units, or grams
-// for a weighed product). A line is known by its identity, not by its contents.
+// One product in the cart: the product as the catalogue has it now (the line follows a change of its price
+// or name, so that the price shown is the price charged), and the quantity (units, or grams for a weighed
+// product). A line is known by its identity, not by its contents.
 class CartProductLine {
 public:
     CartProductLine(Product product, std::int64_t quantity)
@@ -17,14 +18,16 @@ public:
 
     const Product& product() const { return _product; }
     std::int64_t quantity() const { return _quantity; }
-    // Priced with the copy's price, so the display stays as added even if the catalogue changes.
+    // Archived since it was added: it can no longer be sold and must be taken out before charging.
+    bool isArchived() const { return _archived; }
     std::int64_t subtotalPesos() const;
 
 private:
-    friend class MinimarketSalesController; // merges a repeated standard product, changes the quantity
+    friend class MinimarketSalesController; // merges, changes the quantity, follows the catalogue
 
     Product _product;
     std::int64_t _quantity;
+    bool _archived = false;
 };
 
 // One free-amount line.

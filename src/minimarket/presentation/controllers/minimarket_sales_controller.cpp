@@ -7,6 +7,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <exception>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -17,6 +19,16 @@ template <typename Line> void eraseLine(std::vector<std::shared_ptr<Line>>& line
         std::find_if(lines.begin(), lines.end(), [&](const auto& held) { return held.get() == &line; });
     if (found != lines.end()) {
         lines.erase(found);
+    }
+}
+
+bool isChargedTotalChange(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChargedTotalChangedException&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -45,13 +57,31 @@ std::int64_t MinimarketSalesController::grossTotalPesos() const {
     return total;
 }
 
-template <typename Undo> void MinimarketSalesController::_keepPriceable(Undo undo) {
-    try {
-        cashRoundedTotal(grossTotalPesos());
-    } catch (...) {
-        undo();
-        throw;
-    }
+std::int64_t MinimarketSalesController::chargeTotalPesos(PaymentMethod paymentMethod) const {
+    const std::int64_t gross = grossTotalPesos();
+    return paymentMethod == PaymentMethod::cash ? cashRoundedTotal(gross) : gross;
+}
+
+std::vector<std::shared_ptr<CartProductLine>> MinimarketSalesController::archivedLines() const {
+    std::vector<std::shared_ptr<CartProductLine>> archived;
+    std::copy_if(_productLines.begin(), _productLines.end(), std::back_inserter(archived),
+                 [](const auto& line) { return line->isArchived(); });
+    return archived;
+}
+
+template <typename Change, typename Undo>
+bool MinimarketSalesController::_changeCart(Change change, Undo undo) {
+    const bool refused = _lastFailure.capture([&] {
+        change();
+        try {
+            cashRoundedTotal(grossTotalPesos());
+        } catch (...) {
+            undo();
+            throw;
+        }
+    });
+    emit changed();
+    return !refused;
 }
 
 QCoro::Task<> MinimarketSalesController::loadSales() {
@@ -112,48 +142,85 @@ MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(cons
     return detail;
 }
 
-void MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
+bool MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
+    if (quantity <= 0) {
+        // Refused here as well as by the pricing: a merge would otherwise take it as "no more units".
+        return _changeCart([] { throw InvalidArgument("Quantity must be positive"); }, [] {});
+    }
     if (product.type() == ProductType::standard) {
         const auto existing = std::find_if(_productLines.begin(), _productLines.end(), [&](const auto& line) {
             return line->product().id() == product.id();
         });
         if (existing != _productLines.end()) {
-            // The line keeps the copy it was made with; the sale is priced from the store anyway.
             CartProductLine& line = **existing;
             const std::int64_t before = line._quantity;
-            line._quantity = addQuantities(before, quantity);
-            _keepPriceable([&] { line._quantity = before; });
-            emit changed();
-            return;
+            return _changeCart([&] { line._quantity = addQuantities(before, quantity); },
+                               [&] { line._quantity = before; });
         }
     }
-    _productLines.push_back(std::make_shared<CartProductLine>(product, quantity));
-    _keepPriceable([&] { _productLines.pop_back(); });
-    emit changed();
+    return _changeCart([&] { _productLines.push_back(std::make_shared<CartProductLine>(product, quantity)); },
+                       [&] { _productLines.pop_back(); });
 }
 
-void MinimarketSalesController::addCustomLine(const QString& label, std::int64_t amountPesos) {
-    _customLines.push_back(std::make_shared<CartCustomLine>(label, amountPesos));
-    _keepPriceable([&] { _customLines.pop_back(); });
-    emit changed();
+bool MinimarketSalesController::addCustomLine(const QString& label, std::int64_t amountPesos) {
+    return _changeCart([&] { _customLines.push_back(std::make_shared<CartCustomLine>(label, amountPesos)); },
+                       [&] { _customLines.pop_back(); });
 }
 
-void MinimarketSalesController::setProductLineQuantity(const CartProductLine& line, std::int64_t quantity) {
+bool MinimarketSalesController::setProductLineQuantity(const CartProductLine& line, std::int64_t quantity) {
     const auto found = std::find_if(_productLines.begin(), _productLines.end(),
                                     [&](const auto& held) { return held.get() == &line; });
     if (found == _productLines.end()) {
-        return;
+        return true;
     }
     if (quantity <= 0) {
         _productLines.erase(found);
         emit changed();
-        return;
+        return true;
     }
     CartProductLine& held = **found;
     const std::int64_t before = held._quantity;
-    held._quantity = quantity;
-    _keepPriceable([&] { held._quantity = before; });
-    emit changed();
+    return _changeCart([&] { held._quantity = quantity; }, [&] { held._quantity = before; });
+}
+
+void MinimarketSalesController::followCatalogue(const ProductList& active) {
+    bool followed = false;
+    for (const auto& line : _productLines) {
+        const auto listed = std::find_if(active.begin(), active.end(), [&](const Product& product) {
+            return product.id() == line->_product.id();
+        });
+        if (listed == active.end()) {
+            if (!line->_archived) {
+                line->_archived = true;
+                _cartChanges.push_back({.before = line->_product, .after = line->_product, .archived = true});
+                followed = true;
+            }
+            continue;
+        }
+        const bool shownChanged = listed->salePrice().pesos != line->_product.salePrice().pesos ||
+                                  listed->name() != line->_product.name();
+        if (shownChanged) {
+            _cartChanges.push_back({.before = line->_product, .after = *listed, .archived = false});
+        }
+        followed = followed || shownChanged || line->_archived;
+        line->_archived = false;
+        line->_product = *listed;
+    }
+    if (followed) {
+        emit changed();
+    }
+}
+
+void MinimarketSalesController::_followStoredCatalogue() {
+    try {
+        followCatalogue(_database.products()->listActive());
+    } catch (const std::exception&) {
+        // The refusal stands and says the new total; the lines follow at the catalogue's next load.
+    }
+}
+
+std::vector<CartLineChange> MinimarketSalesController::takeCartChanges() {
+    return std::exchange(_cartChanges, {});
 }
 
 void MinimarketSalesController::removeProductLine(const CartProductLine& line) {
@@ -173,13 +240,22 @@ void MinimarketSalesController::clearCart() {
 }
 
 QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMethod,
-                                                      std::optional<std::int64_t> cashReceivedPesos) {
+                                                      std::optional<std::int64_t> cashReceivedPesos,
+                                                      std::optional<std::int64_t> shownTotalPesos) {
     // A second call while the first is still emptying the cart or reloading (a listener reacting to
     // changed(), a double click) would otherwise act on a cart that is being sold.
     if (_isFinalizing) {
         co_return false;
     }
     const RaisedFlag finalizing(*this, _isFinalizing);
+
+    // The cart is always priceable (every change that would not be is refused).
+    const std::int64_t chargeTotal = chargeTotalPesos(paymentMethod);
+    if (shownTotalPesos && *shownTotalPesos != chargeTotal) {
+        _lastFailure.capture([&] { throw ChargedTotalChangedException(chargeTotal); });
+        emit changed();
+        co_return false;
+    }
 
     FinalizeSaleInput input;
     input.paymentMethod = paymentMethod;
@@ -193,8 +269,12 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    if (_lastFailure.capture([&] { _finalizeSale.call(input); })) {
-        // The cart stays as it was, so the sale can be corrected and tried again.
+    if (_lastFailure.capture([&] { _finalizeSale.call(input, chargeTotal); })) {
+        // The cart stays as it was, so the sale can be corrected and tried again; when the stored prices
+        // moved, at those prices, so that the next "Cobrar" shows what it will charge.
+        if (isChargedTotalChange(_lastFailure.error())) {
+            _followStoredCatalogue();
+        }
         emit changed();
         co_return false;
     }

@@ -92,6 +92,10 @@ std::optional<QString> sentence(std::exception_ptr failure) {
     } catch (const InvalidSaleLineException&) {
         return QStringLiteral("Una línea del carrito tiene una cantidad no válida: quítala y agrégala de "
                               "nuevo.");
+    } catch (const ChargedTotalChangedException& error) {
+        return QStringLiteral("Cambiaron los precios del carrito: el total ahora es %1. Revísalo y vuelve a "
+                              "cobrar.")
+            .arg(formatClp(error.storedTotalPesos()));
     } catch (const InvalidPaymentException&) {
         return QStringLiteral("El monto recibido solo se registra en pagos en efectivo.");
     } catch (const SaleNotFoundException&) {

@@ -120,22 +120,31 @@ TEST_F(MinimarketSalesControllerTest, ALineTheCartCouldNotPriceIsRefusedAndTheCa
     const std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
     const Product dear = seedProduct(db, ProductSeed("Caro").price(3'000'000'000'000'000'000));
     const Product cheese = seedProduct(db, ProductSeed("Queso").type(ProductType::weighed).price(8000));
+    const Product bread = seedProduct(db, ProductSeed("Pan").price(1000));
     struct Case {
         const char* name;
         std::function<void()> before;
-        std::function<void()> refused;
+        std::function<bool()> refused;
         const char* message;
     };
     const Case cases[] = {
         {"two free amounts beyond 64 bits",
          [&] { controller.addCustomLine("Uno", 5'000'000'000'000'000'000); },
-         [&] { controller.addCustomLine("Dos", 5'000'000'000'000'000'000); }, "Amount is out of range"},
+         [&] { return controller.addCustomLine("Dos", 5'000'000'000'000'000'000); },
+         "Amount is out of range"},
         {"a total whose cash rounding goes beyond 64 bits", [] {},
-         [&] { controller.addCustomLine("Todo", max64); }, "Amount is out of range"},
+         [&] { return controller.addCustomLine("Todo", max64); }, "Amount is out of range"},
         {"a merged line whose subtotal goes beyond 64 bits", [&] { controller.addProduct(dear, 2); },
-         [&] { controller.addProduct(dear, 2); }, "Amount is out of range"},
+         [&] { return controller.addProduct(dear, 2); }, "Amount is out of range"},
         {"a weighing of no gram", [&] { controller.addProduct(cheese, 500); },
-         [&] { controller.addProduct(cheese, 0); }, "Quantity must be positive"},
+         [&] { return controller.addProduct(cheese, 0); }, "Quantity must be positive"},
+        {"no unit of a product already in the cart", [&] { controller.addProduct(bread, 2); },
+         [&] { return controller.addProduct(bread, 0); }, "Quantity must be positive"},
+        {"fewer than no units of a new product", [] {}, [&] { return controller.addProduct(bread, -3); },
+         "Quantity must be positive"},
+        {"a line's quantity beyond 64 bits", [&] { controller.addProduct(dear, 1); },
+         [&] { return controller.setProductLineQuantity(*controller.productLines()[0], 4); },
+         "Amount is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,16 +153,18 @@ TEST_F(MinimarketSalesControllerTest, ALineTheCartCouldNotPriceIsRefusedAndTheCa
         const CartSnapshot cart = snapshot(controller);
         const std::int64_t total = controller.grossTotalPesos();
         notified.clear();
-        try {
-            c.refused();
-            ADD_FAILURE() << "the line was taken";
-        } catch (const InvalidArgument& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        bool taken = true;
+        EXPECT_NO_THROW(taken = c.refused());
+        EXPECT_FALSE(taken);
         EXPECT_TRUE(snapshot(controller) == cart);
         EXPECT_EQ(controller.grossTotalPesos(), total);
-        EXPECT_EQ(notified.count(), 0);
+        EXPECT_EQ(controller.errorMessage(),
+                  QStringLiteral("Invalid argument(s): ") + QString::fromLatin1(c.message));
+        EXPECT_EQ(notified.count(), 1);
     }
+    // The next line taken forgets the refusal.
+    EXPECT_TRUE(controller.addProduct(bread, 1));
+    EXPECT_FALSE(controller.errorMessage().has_value());
 }
 
 // Whether the task ended with a runtime error (QCoro::waitFor would wait for ever on a failed task).
@@ -188,18 +199,77 @@ TEST_F(MinimarketSalesControllerTest, AFailingListenerLeavesNoOperationMarkedUnd
     EXPECT_EQ(rowCount(db, "sales"), 2);
 }
 
-TEST_F(MinimarketSalesControllerTest, AMergedLineKeepsItsCopyButTheSaleUsesTheStoredPrice) {
+TEST_F(MinimarketSalesControllerTest, TheCartFollowsTheCatalogueAndTellsWhatChanged) {
+    const Product rice = seedProduct(db, ProductSeed("Arroz Tucapel 1 kg").price(1390));
     const Product bread = seedProduct(db, ProductSeed("Pan").price(1000));
+    const Product oil = seedProduct(db, ProductSeed("Aceite").price(2990));
+    controller.addProduct(rice, 2);
     controller.addProduct(bread, 1);
+    controller.addProduct(oil, 1);
+    const CartSnapshot cart = snapshot(controller);
+    notified.clear();
+
+    ProductFields renamed = bread.fields();
+    renamed.name = "Pan amasado";
+    // The oil was archived: the active list no longer holds it.
+    controller.followCatalogue(ProductList({withPrice(rice, 1490), Product(renamed)}));
+
+    EXPECT_TRUE(snapshot(controller) == cart); // the very same lines, with their quantities
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(controller.productLines()[0]->product().salePrice().pesos, 1490);
+    EXPECT_EQ(controller.productLines()[1]->product().name(), "Pan amasado");
+    EXPECT_TRUE(controller.productLines()[2]->isArchived());
+    EXPECT_EQ(controller.archivedLines(), std::vector({controller.productLines()[2]}));
+    EXPECT_EQ(controller.grossTotalPesos(), 2 * 1490 + 1000 + 2990);
+    const std::vector<CartLineChange> changes = controller.takeCartChanges();
+    ASSERT_EQ(changes.size(), 3U);
+    EXPECT_EQ(changes[0].before.salePrice().pesos, 1390);
+    EXPECT_EQ(changes[0].after.salePrice().pesos, 1490);
+    EXPECT_EQ(changes[1].after.name(), "Pan amasado");
+    EXPECT_TRUE(changes[2].archived);
+    EXPECT_TRUE(controller.takeCartChanges().empty());
+
+    // The same catalogue again changes nothing and tells nothing; a product back on sale is unmarked.
+    notified.clear();
+    controller.followCatalogue(ProductList({withPrice(rice, 1490), Product(renamed)}));
+    EXPECT_EQ(notified.count(), 0);
+    controller.followCatalogue(ProductList({withPrice(rice, 1490), Product(renamed), oil}));
+    EXPECT_FALSE(controller.productLines()[2]->isArchived());
+    EXPECT_TRUE(controller.takeCartChanges().empty());
+}
+
+TEST_F(MinimarketSalesControllerTest, ASaleIsStoredOnlyAtTheTotalThatWasShown) {
+    const Product bread = seedProduct(db, ProductSeed("Pan").price(1000));
+    controller.addProduct(bread, 2);
+    EXPECT_EQ(controller.chargeTotalPesos(PaymentMethod::card), 2000);
+
+    // The button showed another amount than the cart's.
+    EXPECT_FALSE(QCoro::waitFor(controller.finalize(PaymentMethod::card, std::nullopt, 1990)));
+    EXPECT_EQ(controller.errorMessage(), "ChargedTotalChangedException");
+    EXPECT_EQ(rowCount(db, "sales"), 0);
+
+    // The store's price moved without the catalogue telling the cart: refused, and the cart follows it.
     execSql(db, "UPDATE products SET sale_price_pesos = 1500 WHERE id = ?", {bread.id().value()});
+    notified.clear();
+    EXPECT_FALSE(QCoro::waitFor(controller.finalize(PaymentMethod::card, std::nullopt, 2000)));
+    EXPECT_EQ(controller.errorMessage(), "ChargedTotalChangedException");
+    EXPECT_EQ(rowCount(db, "sales"), 0);
+    EXPECT_GE(notified.count(), 1);
+    EXPECT_EQ(controller.chargeTotalPesos(PaymentMethod::card), 3000);
+    ASSERT_EQ(controller.takeCartChanges().size(), 1U);
 
-    controller.addProduct(withPrice(bread, 1500), 1); // the product list was reloaded meanwhile
-
-    ASSERT_EQ(controller.productLines().size(), 1U);
-    EXPECT_EQ(controller.productLines()[0]->product().salePrice().pesos, 1000);
-    EXPECT_EQ(controller.grossTotalPesos(), 2000);
-    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card)));
+    // Charged at the new total, it is stored at that total.
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::card, std::nullopt, 3000)));
     EXPECT_EQ(controller.sales().front().grossTotalPesos, 3000);
+}
+
+TEST_F(MinimarketSalesControllerTest, ACashSaleIsComparedAtItsRoundedTotal) {
+    const Product bread = seedProduct(db, ProductSeed("Pan").price(1236));
+    controller.addProduct(bread, 2);
+    EXPECT_EQ(controller.chargeTotalPesos(PaymentMethod::cash), 2470);
+    EXPECT_FALSE(QCoro::waitFor(controller.finalize(PaymentMethod::cash, std::nullopt, 2472)));
+    EXPECT_TRUE(QCoro::waitFor(controller.finalize(PaymentMethod::cash, 5000, 2470)));
+    EXPECT_EQ(controller.sales().front().grossTotalPesos, 2472);
 }
 
 TEST_F(MinimarketSalesControllerTest, ASuccessfulFinalizeEmptiesTheCartAndListsTheSaleFirst) {

@@ -1,21 +1,24 @@
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
 
-#include "minimarket/domain/scale_label.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/controllers/raised_flag.h"
 #include "minimarket/presentation/controllers/scale_label_settings.h"
+#include "minimarket/presentation/counter/cart_change_sentence.h"
+#include "minimarket/presentation/counter/counter_entry.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
+#include "minimarket/presentation/screens/counter/payment_selector.h"
 #include "minimarket/presentation/screens/counter/sale_cart_panel.h"
-#include "minimarket/presentation/screens/counter/sale_product_delegate.h"
+#include "minimarket/presentation/screens/counter/sale_charge_panel.h"
+#include "minimarket/presentation/screens/counter/sale_done_banner.h"
+#include "minimarket/presentation/screens/counter/sale_product_pane.h"
+#include "minimarket/presentation/screens/counter/scan_burst_filter.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
-#include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
@@ -25,84 +28,14 @@
 #include "shell/theme.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
-// A label at the left end and a value at the right end of one row; an emphasised row shows both larger
-// and in the heaviest weight, so that the amount to charge stands out.
-class MinimarketSaleScreen::SummaryRow : public QWidget {
-public:
-    SummaryRow(const QString& name, bool emphasised) {
-        setObjectName(name + QStringLiteral("Row"));
-        _label = new QLabel(this);
-        _label->setObjectName(name + QStringLiteral("Label"));
-        _value = new QLabel(this);
-        _value->setObjectName(name + QStringLiteral("Value"));
-        _value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        for (QLabel* label : {_label, _value}) {
-            label->setTextFormat(Qt::PlainText);
-            if (emphasised) {
-                label->setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 900; }"));
-            } else {
-                theme::setTextStyle(label, theme::TextStyle::body);
-            }
-        }
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->addWidget(_label);
-        layout->addStretch(1);
-        layout->addWidget(_value);
-    }
-
-    void setLabel(const QString& text) { _label->setText(text); }
-    void setValue(const QString& text) { _value->setText(text); }
-
-private:
-    QLabel* _label;
-    QLabel* _value;
-};
-
 namespace {
-
-struct PaymentSegment {
-    PaymentMethod method;
-    const char* objectName;
-    QString text;
-};
-
-const PaymentSegment paymentSegments[] = {
-    {PaymentMethod::cash, "cashSegment", QStringLiteral("Efectivo")},
-    {PaymentMethod::card, "cardSegment", QStringLiteral("Tarjeta")},
-    {PaymentMethod::transfer, "transferSegment", QStringLiteral("Transfer")},
-};
-
-QString segmentStyleSheet(const theme::ColorScheme& c) {
-    return QStringLiteral(
-               "QPushButton[segment] { border: 1px solid %1; border-radius: 0; min-height: 40px; padding: 0 "
-               "12px;"
-               " background: transparent; color: %2; }"
-               "QPushButton[segment]:hover { background: %5; }"
-               "QPushButton[segment]:checked { background: %3; color: %4; }"
-               "QPushButton[segment=\"first\"] { border-top-left-radius: 20px; border-bottom-left-radius: "
-               "20px; }"
-               "QPushButton[segment=\"middle\"], QPushButton[segment=\"last\"] { border-left: none; }"
-               "QPushButton[segment=\"last\"] { border-top-right-radius: 20px; border-bottom-right-radius: "
-               "20px; }")
-        .arg(c.outline.name(), c.onSurface.name(), c.secondaryContainer.name(), c.onSecondaryContainer.name(),
-             theme::rgba(c.onSurface, 0.08));
-}
 
 void setDividerShape(QFrame* line, QFrame::Shape shape) {
     line->setFrameShape(shape);
@@ -136,76 +69,21 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     });
     addTitleAction(clearCart);
 
-    // Payment selector.
-    auto* segments = new QWidget();
-    segments->setObjectName(QStringLiteral("paymentSelector"));
-    segments->setStyleSheet(segmentStyleSheet(colors));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(16, 4, 16, 12);
-    segmentRow->setSpacing(0);
-    auto* segmentGroup = new QButtonGroup(this);
-    segmentGroup->setExclusive(true);
-    for (std::size_t i = 0; i < std::size(paymentSegments); ++i) {
-        const PaymentSegment& segment = paymentSegments[i];
-        auto* button = new QPushButton(segment.text);
-        button->setObjectName(QString::fromLatin1(segment.objectName));
-        button->setCheckable(true);
-        button->setChecked(segment.method == _paymentMethod);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::TabFocus);
-        button->setProperty("segment", i == 0                                ? "first"
-                                       : i + 1 == std::size(paymentSegments) ? "last"
-                                                                             : "middle");
-        segmentGroup->addButton(button, static_cast<int>(i));
-        segmentRow->addWidget(button, 1);
-    }
-    connect(segmentGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        _setPaymentMethod(paymentSegments[id].method);
+    _paymentSelector = new PaymentSelector();
+    connect(_paymentSelector, &PaymentSelector::methodChosen, this, [this](PaymentMethod method) {
+        _chargePanel->setPaymentMethod(method);
         _focusSearch();
     });
 
     // Left half: search and products.
-    _searchField = new QLineEdit();
-    _searchField->setObjectName(QStringLiteral("searchField"));
-    _searchField->setPlaceholderText(QStringLiteral("Buscar nombre o código"));
-    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    QAction* scan = _searchField->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
-                                            QLineEdit::TrailingPosition);
-    scan->setObjectName(QStringLiteral("scanButton"));
-    scan->setToolTip(QStringLiteral("Escanear código"));
-    // Started, not awaited: the scan owns its flow and checks that the screen is still there.
-    connect(scan, &QAction::triggered, this, [this] { runDetached(_scan(), notices()); });
-    connect(_searchField, &QLineEdit::returnPressed, this, &MinimarketSaleScreen::_takeTypedCode);
-    _searchField->installEventFilter(this);
-
-    _productModel = new ProductListModel(this);
-    // A count typed before a "*" is no part of the search.
-    connect(_searchField, &QLineEdit::textChanged, _productModel,
-            [this](const QString& text) { _productModel->setQuery(splitTypedCount(text).rest); });
-    connect(_productModel, &QAbstractItemModel::modelReset, this, &MinimarketSaleScreen::_refreshMatches);
-
-    _productList = rowListView(_productModel, new SaleProductDelegate(), "productList");
-    _productList->viewport()->setCursor(Qt::PointingHandCursor);
-    // The keyboard stays in the search field; Down and Up move the highlight through the list.
-    _productList->setFocusPolicy(Qt::NoFocus);
-    connect(_productList, &QListView::clicked, this,
-            [this](const QModelIndex& index) { _pick(_productModel->productAt(index.row())); });
-
-    _noMatchesLabel = centredMessage(QStringLiteral("Sin coincidencias."), "noMatchesLabel");
-
-    _productArea = new QStackedWidget();
-    _productArea->setObjectName(QStringLiteral("productArea"));
-    _productArea->addWidget(_productList);
-    _productArea->addWidget(_noMatchesLabel);
-
-    _productPane = new QWidget();
-    _productPane->setObjectName(QStringLiteral("productPane"));
+    _productPane = new SaleProductPane();
     _productPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto* leftColumn = new QVBoxLayout(_productPane);
-    leftColumn->setContentsMargins(16, 0, 8, 0);
-    leftColumn->setSpacing(8);
-    leftColumn->addWidget(_searchField);
-    leftColumn->addWidget(_productArea, 1);
+    // Started, not awaited: the scan owns its flow and checks that the screen is still there.
+    connect(_productPane, &SaleProductPane::scanRequested, this, [this] { runDetached(_scan(), notices()); });
+    connect(_productPane, &SaleProductPane::entered, this, &MinimarketSaleScreen::_takeTypedCode);
+    connect(_productPane, &SaleProductPane::productTapped, this, [this](const Product& product) {
+        _act(_entryReader().pick(_productPane->text(), product), true);
+    });
 
     // Right half, or lower half: the cart.
     _cartPanel = new CartPanel(_sales);
@@ -228,77 +106,23 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _workArea->addWidget(_workDivider);
     _workArea->addWidget(_cartPanel, 1);
 
-    // Totals and the charge.
-    _exactTotalRow = new SummaryRow(QStringLiteral("exactTotal"), false);
-    _exactTotalRow->setLabel(QStringLiteral("Total exacto"));
-    _roundingRow = new SummaryRow(QStringLiteral("rounding"), false);
-    _roundingRow->setLabel(QStringLiteral("Redondeo efectivo"));
-    _chargeTotalRow = new SummaryRow(QStringLiteral("chargeTotal"), true);
-
-    _receivedField = new QLineEdit();
-    _receivedField->setObjectName(QStringLiteral("receivedField"));
-    _receivedField->setInputMethodHints(Qt::ImhDigitsOnly);
-    _receivedField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _receivedField->setMinimumWidth(140);
-    _receivedField->setMaximumWidth(220);
-    connect(_receivedField, &QLineEdit::textChanged, this, &MinimarketSaleScreen::_refreshChange);
-    auto* receivedLabel = new QLabel(QStringLiteral("Monto recibido (opcional)"));
-    receivedLabel->setObjectName(QStringLiteral("receivedLabel"));
-    receivedLabel->setBuddy(_receivedField);
-    theme::setTextStyle(receivedLabel, theme::TextStyle::body);
-    // The label stays readable once an amount is typed, which a placeholder would not.
-    _receivedRow = new QWidget();
-    _receivedRow->setObjectName(QStringLiteral("receivedRow"));
-    auto* receivedLayout = new QHBoxLayout(_receivedRow);
-    receivedLayout->setContentsMargins(0, 0, 0, 0);
-    receivedLayout->addWidget(receivedLabel);
-    receivedLayout->addStretch(1);
-    receivedLayout->addWidget(_receivedField, 1);
-
-    // What to give back, as it is typed; or that what was typed is not read as an amount at all.
-    _changeRow = new SummaryRow(QStringLiteral("change"), false);
-    _changeRow->setLabel(QStringLiteral("Vuelto"));
-    _receivedNoteLabel = new QLabel();
-    _receivedNoteLabel->setObjectName(QStringLiteral("receivedNoteLabel"));
-    _receivedNoteLabel->setTextFormat(Qt::PlainText);
-    _receivedNoteLabel->setWordWrap(true);
-    theme::setTextStyle(_receivedNoteLabel, theme::TextStyle::error);
-
-    _chargeButton = new QPushButton();
-    _chargeButton->setObjectName(QStringLiteral("chargeButton"));
-    _chargeButton->setIcon(icons::icon("payments", colors.onPrimary, colors.disabledContent()));
-    _chargeButton->setIconSize(QSize(20, 20));
-    _chargeButton->setCursor(Qt::PointingHandCursor);
-    _chargeButton->setFocusPolicy(Qt::TabFocus);
-    _chargeButton->setMinimumHeight(48);
-    theme::setButtonRole(_chargeButton, theme::ButtonRole::filled);
+    _chargePanel = new SaleChargePanel(_sales);
     // Started, not awaited: the button stays disabled until the charge ends.
-    connect(_chargeButton, &QPushButton::clicked, this, [this] { runDetached(_charge(), notices()); });
-
-    auto* summary = new QWidget();
-    summary->setObjectName(QStringLiteral("saleSummary"));
-    auto* summaryColumn = new QVBoxLayout(summary);
-    summaryColumn->setContentsMargins(16, 8, 16, 16);
-    summaryColumn->setSpacing(4);
-    summaryColumn->addWidget(_exactTotalRow);
-    summaryColumn->addWidget(_roundingRow);
-    summaryColumn->addWidget(_chargeTotalRow);
-    summaryColumn->addSpacing(4);
-    summaryColumn->addWidget(_receivedRow);
-    summaryColumn->addWidget(_changeRow);
-    summaryColumn->addWidget(_receivedNoteLabel);
-    summaryColumn->addSpacing(4);
-    summaryColumn->addWidget(_chargeButton);
+    connect(_chargePanel, &SaleChargePanel::chargeRequested, this,
+            [this] { runDetached(_charge(), notices()); });
     // A notice floats above the charge, never over it.
-    notices().keepClear(summary);
+    notices().keepClear(_chargePanel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(segments);
+    layout->addWidget(_paymentSelector);
     layout->addLayout(_workArea, 1);
     layout->addWidget(divider(QFrame::HLine));
-    layout->addWidget(summary);
+    layout->addWidget(_chargePanel);
+
+    auto* bursts = new ScanBurstFilter(this, _productPane->searchField());
+    connect(bursts, &ScanBurstFilter::scanned, this, &MinimarketSaleScreen::_takeScannedCode);
 
     connect(&_products, &MinimarketProductController::changed, this, &MinimarketSaleScreen::_refreshProducts);
     connect(&_sales, &MinimarketSalesController::changed, this, &MinimarketSaleScreen::_refreshCart);
@@ -315,22 +139,12 @@ void MinimarketSaleScreen::firstFrameShown() {
 void MinimarketSaleScreen::showEvent(QShowEvent* event) {
     Screen::showEvent(event);
     _focusSearch();
+    _tellCartChanges();
 }
 
 void MinimarketSaleScreen::resizeEvent(QResizeEvent* event) {
     Screen::resizeEvent(event);
     _arrangeForWidth();
-}
-
-bool MinimarketSaleScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _searchField && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            _moveHighlight(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-    }
-    return Screen::eventFilter(watched, event);
 }
 
 void MinimarketSaleScreen::_arrangeForWidth() {
@@ -349,129 +163,83 @@ void MinimarketSaleScreen::_arrangeForWidth() {
 
 void MinimarketSaleScreen::_focusSearch() {
     // A USB scanner types into whatever has the focus.
-    _searchField->setFocus(Qt::OtherFocusReason);
+    _productPane->searchField()->setFocus(Qt::OtherFocusReason);
 }
 
 void MinimarketSaleScreen::_refreshProducts() {
-    _productModel->setProducts(_products.products());
-}
-
-void MinimarketSaleScreen::_refreshMatches() {
-    _productArea->setCurrentWidget(_productModel->rowCount() == 0 ? static_cast<QWidget*>(_noMatchesLabel)
-                                                                  : _productList);
-}
-
-void MinimarketSaleScreen::_moveHighlight(int step) {
-    const int rows = _productModel->rowCount();
-    // A tapped row is current without being highlighted: the highlight starts from the field.
-    const int row = _highlightedProduct() ? _productList->currentIndex().row() + step : (step > 0 ? 0 : -1);
-    QItemSelectionModel* selection = _productList->selectionModel();
-    if (row < 0 || rows == 0) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex next = _productModel->index(std::min(row, rows - 1));
-    selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
-    _productList->scrollTo(next);
-}
-
-std::optional<Product> MinimarketSaleScreen::_highlightedProduct() const {
-    const QModelIndex current = _productList->currentIndex();
-    if (!current.isValid() || !_productList->selectionModel()->isSelected(current)) {
-        return std::nullopt;
-    }
-    return _productModel->productAt(current.row());
+    _productPane->setProducts(_products.products());
 }
 
 void MinimarketSaleScreen::_refreshCart() {
     _cartPanel->refresh();
-    _refreshTotals();
+    _chargePanel->refresh();
+    // The banner of the last sale stays until the next customer's first product.
+    if (_sales.hasLines()) {
+        _chargePanel->banner()->hide();
+    }
+    _tellCartChanges();
 }
 
-void MinimarketSaleScreen::_refreshTotals() {
-    const bool cash = _paymentMethod == PaymentMethod::cash;
-    const std::int64_t gross = _sales.grossTotalPesos();
-    const std::int64_t toCharge = cash ? cashRoundedTotal(gross) : gross;
-    const std::int64_t rounding = toCharge - gross;
-
-    _exactTotalRow->setValue(formatClp(gross));
-    _roundingRow->setValue(rounding > 0 ? QStringLiteral("+") + formatClp(rounding) : formatClp(rounding));
-    _roundingRow->setVisible(cash && rounding != 0);
-    _chargeTotalRow->setLabel(cash ? QStringLiteral("Total efectivo") : QStringLiteral("Total a cobrar"));
-    _chargeTotalRow->setValue(formatClp(toCharge));
-    // What was typed stays while the screen is open; it counts only for a cash charge.
-    _receivedRow->setVisible(cash);
-    _chargeButton->setText(QStringLiteral("Cobrar ") + formatClp(toCharge));
-    _chargeButton->setEnabled(_sales.hasLines() && !_charging);
-    _refreshChange();
+void MinimarketSaleScreen::_tellCartChanges() {
+    // Kept by the model until the counter is there to tell them.
+    if (!isVisible()) {
+        return;
+    }
+    const std::vector<CartLineChange> changes = _sales.takeCartChanges();
+    if (!changes.empty()) {
+        notices().show(cartChangeSentences(changes));
+    }
 }
 
-void MinimarketSaleScreen::_refreshChange() {
-    const bool cash = _paymentMethod == PaymentMethod::cash;
-    const QString typed = _receivedField->text().trimmed();
-    const TypedNumber received = readTypedPesos(typed);
-    const std::int64_t cashTotal = cashRoundedTotal(_sales.grossTotalPesos());
-    // A cash total is never negative, so nothing received never covers it.
-    const std::int64_t given = received.value.value_or(-1);
-    const bool change = cash && _sales.hasLines() && given >= cashTotal;
-    if (change) {
-        _changeRow->setValue(formatClp(given - cashTotal));
-    }
-    _changeRow->setVisible(change);
-    // What was typed and is no amount goes unsaid with the sale; an amount beyond the limit stops it.
-    if (received.beyondLimit) {
-        _receivedNoteLabel->setText(pesosLimitText());
-    } else {
-        _receivedNoteLabel->setText(
-            QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
-    }
-    _receivedNoteLabel->setVisible(cash && !typed.isEmpty() && !received.value);
+CounterEntryReader MinimarketSaleScreen::_entryReader() const {
+    return CounterEntryReader(_products.products(), readScaleLabelLayout());
 }
 
-void MinimarketSaleScreen::_setCharging(bool charging) {
-    _charging = charging;
-    _refreshTotals();
+void MinimarketSaleScreen::_takeTypedCode() {
+    _act(_entryReader().enter(_productPane->text(), _productPane->highlighted(), _productPane->onlyListed()),
+         true);
 }
 
-void MinimarketSaleScreen::_setPaymentMethod(PaymentMethod method) {
-    _paymentMethod = method;
-    _refreshTotals();
+void MinimarketSaleScreen::_takeScannedCode(const QString& code) {
+    _act(_entryReader().scan(code), false);
 }
 
-bool MinimarketSaleScreen::_pick(const Product& product) {
-    const CountedText typed = splitTypedCount(_searchField->text());
-    if (typed.refused) {
-        notices().show(countLimitText(), NoticeKind::failure);
-        _focusSearch();
-        return false;
+void MinimarketSaleScreen::_act(const CounterEntry& entry, bool fromSearch) {
+    switch (entry.action) {
+    case CounterEntry::Action::none:
+        return;
+    case CounterEntry::Action::refuse:
+        _refuse(entry.message);
+        return;
+    case CounterEntry::Action::codeNotFound:
+        _showCodeNotFound(entry.code);
+        return;
+    case CounterEntry::Action::add:
+        if (fromSearch && entry.usesUpText) {
+            // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
+            _productPane->clearEntry();
+        }
+        // Started, not awaited: a weighed product waits for its dialog.
+        runDetached(_addProduct(*entry.product, entry.quantity), notices());
+        return;
     }
-    if (typed.count && product.type() == ProductType::weighed) {
-        notices().show(QStringLiteral("%1 se vende por kilo: se pesa, sin *.").arg(product.name()),
-                       NoticeKind::failure);
-        _focusSearch();
-        return false;
-    }
-    if (typed.count) {
-        _searchField->clear();
-    }
-    // Started, not awaited: a weighed product waits for its dialog.
-    runDetached(_addProduct(product, typed.count.value_or(1)), notices());
-    return true;
 }
 
-QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product, std::int64_t units) {
-    if (product.type() != ProductType::weighed) {
-        _sales.addProduct(product, units);
-        _focusSearch();
-        co_return;
-    }
+void MinimarketSaleScreen::_refuse(const QString& sentence) {
+    notices().show(sentence, NoticeKind::failure);
+    _productPane->selectEntry();
+}
+
+QCoro::Task<> MinimarketSaleScreen::_addProduct(Product product, std::optional<std::int64_t> quantity) {
     QPointer<MinimarketSaleScreen> self(this);
-    const std::optional<std::int64_t> grams = co_await showDialog(new KilogramDialog(product.name(), this));
-    if (!self) {
-        co_return;
+    if (!quantity) {
+        quantity = co_await showDialog(new KilogramDialog(product.name(), this));
+        if (!self) {
+            co_return;
+        }
     }
-    if (grams) {
-        _sales.addProduct(product, *grams);
+    if (quantity && !_sales.addProduct(product, *quantity)) {
+        notices().show(failureSentence(_sales.failure()), NoticeKind::failure);
     }
     _focusSearch();
 }
@@ -482,8 +250,8 @@ QCoro::Task<> MinimarketSaleScreen::_addCustomLine() {
     if (!self) {
         co_return;
     }
-    if (amount) {
-        _sales.addCustomLine(amount->label, amount->amountPesos);
+    if (amount && !_sales.addCustomLine(amount->label, amount->amountPesos)) {
+        notices().show(failureSentence(_sales.failure()), NoticeKind::failure);
     }
     _focusSearch();
 }
@@ -496,11 +264,7 @@ QCoro::Task<> MinimarketSaleScreen::_scan() {
         if (!self || !code) {
             co_return;
         }
-        if (const std::optional<Product> product = _productWithCode(*code)) {
-            co_await _addProduct(*product, 1);
-        } else {
-            _showCodeNotFound(*code);
-        }
+        _act(_entryReader().scan(*code), false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -522,86 +286,16 @@ QCoro::Task<> MinimarketSaleScreen::_changeQuantity(std::shared_ptr<CartProductL
     if (!self) {
         co_return;
     }
-    if (quantity) {
-        // A line taken out of the cart meanwhile changes nothing.
-        _sales.setProductLineQuantity(*line, *quantity);
+    // A line taken out of the cart meanwhile changes nothing.
+    if (quantity && !_sales.setProductLineQuantity(*line, *quantity)) {
+        notices().show(failureSentence(_sales.failure()), NoticeKind::failure);
     }
     _focusSearch();
-}
-
-void MinimarketSaleScreen::_takeTypedCode() {
-    const QString code = splitTypedCount(_searchField->text()).rest.trimmed();
-    std::optional<Product> product = _highlightedProduct();
-    if (!product && !code.isEmpty()) {
-        product = _productWithCode(code);
-        if (!product && _takeScaleLabel(code)) {
-            return;
-        }
-        if (!product && _productModel->rowCount() == 1) {
-            product = _productModel->productAt(0);
-        }
-    }
-    if (product) {
-        if (_pick(*product)) {
-            // Emptied at once, so that the next scan starts clean even while a weight is being asked for.
-            _searchField->clear();
-            _productList->selectionModel()->clear();
-        }
-    } else if (!code.isEmpty()) {
-        _showCodeNotFound(code);
-    }
-}
-
-bool MinimarketSaleScreen::_takeScaleLabel(const QString& code) {
-    const std::optional<ScaleLabel> label = readScaleLabel(code, readScaleLabelLayout());
-    if (!label) {
-        return false;
-    }
-    _searchField->clear();
-    _focusSearch();
-    std::optional<Product> product;
-    for (const Product& listed : _products.products()) {
-        if (listed.type() == ProductType::weighed && listed.code() &&
-            listed.code()->value() == label->itemCode) {
-            product = listed;
-            break;
-        }
-    }
-    if (!product) {
-        notices().show(QStringLiteral("Etiqueta de balanza: producto %1 no encontrado.").arg(label->itemCode),
-                       NoticeKind::failure);
-        return true;
-    }
-    const std::optional<std::int64_t> grams = label->kind == ScaleLabelKind::weight
-                                                  ? std::optional<std::int64_t>(label->value)
-                                                  : gramsForPrice(label->value, product->salePrice().pesos);
-    if (!grams || *grams <= 0) {
-        notices().show(
-            QStringLiteral("La etiqueta de balanza de %1 marca 0 g: pésalo de nuevo.").arg(product->name()),
-            NoticeKind::failure);
-        return true;
-    }
-    try {
-        _sales.addProduct(*product, *grams);
-    } catch (...) {
-        notices().show(failureSentence(std::current_exception()), NoticeKind::failure);
-    }
-    return true;
-}
-
-std::optional<Product> MinimarketSaleScreen::_productWithCode(const QString& code) const {
-    for (const Product& product : _products.products()) {
-        if (product.code() && product.code()->value() == code) {
-            return product;
-        }
-    }
-    return std::nullopt;
 }
 
 void MinimarketSaleScreen::_showCodeNotFound(const QString& code) {
-    _searchField->setText(code);
     // The list stays filtered by the code, and the next scan replaces it instead of running on after it.
-    _searchField->selectAll();
+    _productPane->selectEntry(code);
     notices().show(QStringLiteral("Código ") + code + QStringLiteral(" no encontrado."));
 }
 
@@ -609,11 +303,17 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     if (_charging || !_sales.hasLines()) {
         co_return;
     }
-    const PaymentMethod method = _paymentMethod;
+    if (const auto archived = _sales.archivedLines(); !archived.empty()) {
+        notices().show(archivedLineSentence(archived.front()->product()), NoticeKind::failure);
+        co_return;
+    }
+    const PaymentMethod method = _paymentSelector->method();
+    // The amount on the button is the only amount this charge may store.
+    const std::int64_t shownTotal = _chargePanel->shownTotalPesos();
     std::optional<std::int64_t> received;
-    if (method == PaymentMethod::cash && !_receivedField->text().trimmed().isEmpty()) {
+    if (method == PaymentMethod::cash && !_chargePanel->receivedText().trimmed().isEmpty()) {
         // Text that is no whole number (10.000, with its thousands separator) counts as nothing received.
-        const TypedNumber typed = readTypedPesos(_receivedField->text());
+        const TypedNumber typed = readTypedPesos(_chargePanel->receivedText());
         if (typed.beyondLimit) {
             notices().show(QStringLiteral("El monto recibido no puede superar ") + formatClp(maxTypedPesos),
                            NoticeKind::failure);
@@ -626,8 +326,11 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     MinimarketSalesController& sales = _sales;
     MinimarketProductController& products = _products;
     // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
-    const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
-    const bool sold = co_await sales.finalize(method, received);
+    const RaisedFlag charging(*this, [this](bool raised) {
+        _charging = raised;
+        _chargePanel->setCharging(raised);
+    });
+    const bool sold = co_await sales.finalize(method, received, shownTotal);
     if (!self) {
         co_return;
     }
@@ -638,11 +341,13 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
                        NoticeKind::failure);
         co_return;
     }
-    // The list shows the lowered stock by the time the screen below looks at it.
+    // Ready for the next customer at once: a scan made now reaches the search field.
+    _paymentSelector->setMethod(PaymentMethod::cash);
+    _chargePanel->setPaymentMethod(PaymentMethod::cash);
+    _chargePanel->clearReceived();
+    _chargePanel->banner()->showSale(shownTotal,
+                                     received ? std::optional(*received - shownTotal) : std::nullopt);
+    _focusSearch();
+    // The list shows the lowered stock.
     co_await products.load();
-    if (!self) {
-        co_return;
-    }
-    notices().show(QStringLiteral("Venta realizada"), NoticeKind::success);
-    navigator().close(this);
 }

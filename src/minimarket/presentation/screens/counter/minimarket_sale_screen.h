@@ -12,27 +12,28 @@
 
 class CartPanel;
 class CartProductLine;
+class CounterEntryReader;
 class MinimarketProductController;
 class MinimarketSalesController;
-class ProductListModel;
+class PaymentSelector;
 class QBoxLayout;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QStackedWidget;
+class SaleChargePanel;
+class SaleProductPane;
+struct CounterEntry;
 
 // The counter: products picked from a searchable list (or by code, also from a scanner that types the
-// code and Enter into the search field), free-amount lines, the payment method, the totals with the cash
-// rounding and the change, and the charge. The cart and the catalogue belong to their models; the screen
-// holds only what is being typed and chosen, and closes itself after a sale.
+// code and Enter), free-amount lines, the payment method, the totals with the cash rounding and the
+// change, and the charge. The cart and the catalogue belong to their models, and what a typed or scanned
+// line means is decided by CounterEntryReader; the screen holds only what is being typed and chosen.
+// After a sale it stays open for the next customer, with a banner of the sale just made.
 //
 // A scanner types into whatever has the focus, so the search field gets it back after every action that
-// needs no typing. From the keyboard alone: Down and Up move through the listed products, Enter adds the
-// highlighted one, the product whose code was typed, or the only product the text leaves listed. A count
-// and a "*" typed first ("6*7801610001196") add that many units at once.
-// Products sit beside the cart in a wide window and above it in a narrow one.
+// needs no typing, and a burst of keys into any other field of the counter is taken as a scan. From the
+// keyboard alone: Down and Up move through the listed products, Enter adds the highlighted one, the
+// product whose code was typed, or the only product the text leaves listed. A count and a "*" typed first
+// ("6*7801610001196") add that many units at once. A refused entry stays selected, so the next scan
+// replaces it. Products sit beside the cart in a wide window and above it in a narrow one.
 class MinimarketSaleScreen : public Screen {
     Q_OBJECT
 
@@ -46,64 +47,41 @@ protected:
     void firstFrameShown() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class SummaryRow;
-
     void _refreshProducts();
-    void _refreshMatches();
     void _refreshCart();
-    void _refreshTotals();
-    void _refreshChange();
-    void _setCharging(bool charging);
-    void _setPaymentMethod(PaymentMethod method);
+    // Tells, in one neutral notice, how the catalogue changed the products in the cart.
+    void _tellCartChanges();
     void _arrangeForWidth();
     // Back to the search field, ready for the next scan.
     void _focusSearch();
 
-    // Adds the product picked from the list or by its code, with the count typed before a "*" in the
-    // search field. False when the count is refused, which the screen then tells.
-    bool _pick(const Product& product);
-    QCoro::Task<> _addProduct(Product product, std::int64_t units);
+    CounterEntryReader _entryReader() const;
+    // Does what the entry asks; `fromSearch` when it was read from the search field's text.
+    void _act(const CounterEntry& entry, bool fromSearch);
+    QCoro::Task<> _addProduct(Product product, std::optional<std::int64_t> quantity);
     QCoro::Task<> _changeQuantity(std::shared_ptr<CartProductLine> line);
     QCoro::Task<> _addCustomLine();
     QCoro::Task<> _scan();
-    // Enter in the search field: the highlighted product, the product whose code is the trimmed text, or
-    // the only product the text leaves listed.
+    // Enter in the search field.
     void _takeTypedCode();
-    // Down (+1) or Up (-1) from the search field through the listed products; Up from the first row
-    // leaves the list.
-    void _moveHighlight(int step);
-    std::optional<Product> _highlightedProduct() const;
-    // The first active product whose code is exactly that text.
-    std::optional<Product> _productWithCode(const QString& code) const;
+    // A code typed by a scanner into another field of the counter.
+    void _takeScannedCode(const QString& code);
     void _showCodeNotFound(const QString& code);
-    // A code that is no product's and reads as a scale label adds the weighed product it names, with the
-    // label's weight, or says why not. False when the code is no label.
-    bool _takeScaleLabel(const QString& code);
+    // Tells a refusal and leaves the search text selected, so that the next scan replaces it.
+    void _refuse(const QString& sentence);
+    // "Cobrar": the one place where the cart becomes a sale.
     QCoro::Task<> _charge();
 
     MinimarketSalesController& _sales;
     MinimarketProductController& _products;
-    PaymentMethod _paymentMethod = PaymentMethod::cash;
     bool _charging = false;
 
-    ProductListModel* _productModel;
-    QLineEdit* _searchField;
-    QStackedWidget* _productArea;
-    QListView* _productList;
-    QLabel* _noMatchesLabel;
-    QWidget* _productPane;
+    PaymentSelector* _paymentSelector;
+    SaleProductPane* _productPane;
     CartPanel* _cartPanel;
     QBoxLayout* _workArea;
     QFrame* _workDivider;
-    SummaryRow* _exactTotalRow;
-    SummaryRow* _roundingRow;
-    SummaryRow* _chargeTotalRow;
-    QWidget* _receivedRow;
-    QLineEdit* _receivedField;
-    SummaryRow* _changeRow;
-    QLabel* _receivedNoteLabel; // what was typed there is not read, or is beyond the limit
-    QPushButton* _chargeButton;
+    SaleChargePanel* _chargePanel;
 };

@@ -198,9 +198,11 @@ void CartPanel::refresh() {
     std::size_t shown = 0;
     for (const auto& line : productLines) {
         const Product& product = line->product();
+        const QString quantity =
+            QStringLiteral("Cant: ") + formatStock(line->quantity(), storedName(product.stockUnit()));
+        // An archived product cannot be sold: its line says so until it is taken out.
         _row(shown++)->fill(line, product.name(),
-                            QStringLiteral("Cant: ") +
-                                formatStock(line->quantity(), storedName(product.stockUnit())),
+                            line->isArchived() ? QStringLiteral("Archivado: quítalo de la venta") : quantity,
                             formatClp(line->subtotalPesos()));
     }
     for (const auto& line : customLines) {
@@ -251,11 +253,8 @@ LineRow* CartPanel::_row(std::size_t position) {
     };
     const auto stepBy = [this, productLine](std::int64_t step) {
         if (const std::shared_ptr<CartProductLine> line = productLine()) {
-            try {
-                _sales.setProductLineQuantity(*line, line->quantity() + step);
-            } catch (const InvalidArgument&) {
-                // A cart whose total no longer fits 64 bits: the line stays as it was.
-            }
+            // Refused when the cart's total would no longer fit 64 bits: the line stays as it was.
+            _sales.setProductLineQuantity(*line, line->quantity() + step);
         }
         emit lineRemoved();
     };

@@ -1,10 +1,11 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/sale_product_delegate.h"
+#include "minimarket/presentation/screens/counter/sale_screen_fixture.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/navigator.h"
@@ -32,109 +33,7 @@
 
 namespace {
 
-// A cart row as shown: title, detail, amount.
-using CartRow = std::vector<QString>;
-
-class MinimarketSaleScreenTest : public ::testing::Test {
-protected:
-    Product seed(const ProductSeed& product) { return seedProduct(shell.store(), product); }
-
-    MinimarketSalesController& sales() { return shell.registry->get<MinimarketSalesController>(); }
-    MinimarketProductController& products() { return shell.registry->get<MinimarketProductController>(); }
-
-    // Pushes the screen and waits for the catalogue load that follows its first frame.
-    MinimarketSaleScreen* open() {
-        QSignalSpy loaded(&products(), &MinimarketProductController::changed);
-        auto* screen = new MinimarketSaleScreen(shell.window->shell());
-        shell.navigator().push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 2 && !products().isLoading(); }));
-        return screen;
-    }
-
-    QString text(const char* objectName) const { return shell.find<QLabel>(objectName)->text(); }
-    bool visible(const char* objectName) const { return shell.find<QWidget>(objectName)->isVisible(); }
-
-    QListView* productList() const { return shell.find<QListView>("productList"); }
-    ProductListModel* productModel() const { return qobject_cast<ProductListModel*>(productList()->model()); }
-
-    QStringList listedNames() const {
-        QStringList names;
-        for (int row = 0; row < productModel()->rowCount(); ++row) {
-            names << productModel()->productAt(row).name();
-        }
-        return names;
-    }
-
-    void tapProduct(const QString& name) {
-        const int row = static_cast<int>(listedNames().indexOf(name));
-        ASSERT_GE(row, 0) << name.toStdString() << " is not listed";
-        const QRect rect = productList()->visualRect(productModel()->index(row));
-        QTest::mouseClick(productList()->viewport(), Qt::LeftButton, {}, rect.center());
-        QCoreApplication::processEvents();
-    }
-
-    void search(const QString& typed) {
-        auto* field = shell.find<QLineEdit>("searchField");
-        field->clear();
-        ShellFixture::type(field, typed);
-    }
-
-    void pressEnterInSearch() {
-        QTest::keyClick(shell.find<QLineEdit>("searchField"), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-
-    template <typename Dialog> Dialog* openDialog() const {
-        auto* dialog = shell.window->findChild<Dialog*>();
-        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
-    }
-
-    // Types into the open dialog's field and presses "Agregar", or the button named.
-    template <typename Dialog>
-    void answer(Dialog* dialog, const char* field, const QString& typed, const char* button = "addButton") {
-        auto* edit = dialog->template findChild<QLineEdit*>(QString::fromLatin1(field));
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        ShellFixture::type(edit, typed);
-        QTest::mouseClick(dialog->template findChild<QPushButton*>(QString::fromLatin1(button)),
-                          Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    // Clicks a button of the cart's row at that place, counting the shown rows from the top.
-    void clickInCartRow(int position, const char* button) {
-        int shown = 0;
-        for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
-            if (row->isVisible() && shown++ == position) {
-                auto* target = row->findChild<QToolButton*>(QString::fromLatin1(button));
-                ASSERT_TRUE(target->isVisible()) << button;
-                QTest::mouseClick(target, Qt::LeftButton);
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-        FAIL() << "no cart row " << position;
-    }
-
-    std::vector<CartRow> cartRows() const {
-        std::vector<CartRow> rows;
-        for (QWidget* row : shell.window->findChildren<QWidget*>("cartLineRow")) {
-            if (row->isVisible()) {
-                rows.push_back({row->findChild<QLabel*>("cartLineTitle")->text(),
-                                row->findChild<QLabel*>("cartLineDetail")->text(),
-                                row->findChild<QLabel*>("cartLineAmount")->text()});
-            }
-        }
-        return rows;
-    }
-
-    void click(const char* objectName) {
-        QTest::mouseClick(shell.find<QAbstractButton>(objectName), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    ShellFixture shell{ShellFixture::Store::onboarded};
-};
+class MinimarketSaleScreenTest : public SaleScreenFixture {};
 
 TEST_F(MinimarketSaleScreenTest, EmptyCartShowsTheHintZeroTotalsAndADisabledChargeButton) {
     open();
@@ -528,10 +427,8 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     click("chargeButton");
     QTest::qWait(0);
 
-    EXPECT_EQ(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
-    EXPECT_TRUE(shell.notices().isShowing());
-    EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
-    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
+    EXPECT_EQ(saleDoneBanner(), "Venta realizada | Total $2.470");
     EXPECT_FALSE(sales().hasLines());
     // The first read of the sales may still be under way: the counter does not wait for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
@@ -540,7 +437,7 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_EQ(sale.grossTotalPesos(), 2472);
     EXPECT_EQ(sale.cashTotalPesos(), 2470);
     EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
-    // The catalogue was reloaded before the screen closed.
+    // The catalogue was reloaded after the sale.
     ASSERT_EQ(products().products().size(), 1U);
     EXPECT_EQ(products().products()[0].id(), rice.id());
     EXPECT_EQ(products().products()[0].stockOnHand(), 3);
@@ -589,7 +486,7 @@ TEST_F(MinimarketSaleScreenTest, AFailingModelListenerIsShownAndLeavesTheChargeB
     EXPECT_TRUE(charge->isEnabled());
     click("chargeButton");
     QTest::qWait(0);
-    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_EQ(saleDoneBanner(), "Venta realizada | Total $1.000");
     EXPECT_EQ(sales().sales().size(), 1U);
 }
 
@@ -602,7 +499,7 @@ TEST_F(MinimarketSaleScreenTest, ACardChargeIgnoresTheReceivedField) {
     EXPECT_EQ(shell.find<QPushButton>("chargeButton")->text(), "Cobrar $2.990");
     click("chargeButton");
     QTest::qWait(0);
-    EXPECT_EQ(shell.notices().text(), "Venta realizada");
+    EXPECT_EQ(saleDoneBanner(), "Venta realizada | Total $2.990");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));
     const Sale sale = sales().saleDetail(sales().sales().front()).sale.value();
     EXPECT_EQ(sale.paymentMethod(), PaymentMethod::card);
@@ -853,7 +750,7 @@ TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsS
     EXPECT_FALSE(visible("changeRow"));
 }
 
-TEST_F(MinimarketSaleScreenTest, ASecondClickOnCobrarDoesNotReachTheMenuUnderIt) {
+TEST_F(MinimarketSaleScreenTest, ASecondClickOnCobrarChargesNothingMoreAndBackStillGuardsTheMenu) {
     seed(ProductSeed("Pan").price(1000).stock(5));
     const DoubleClickInterval interval(400);
     Screen* menu = shell.current();
@@ -862,13 +759,17 @@ TEST_F(MinimarketSaleScreenTest, ASecondClickOnCobrarDoesNotReachTheMenuUnderIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !products().products().empty(); }));
     tapProduct("Pan");
 
-    // The first click charges and closes the counter; the second lands where "Reportes" lies.
+    // The first click charges and the counter stays for the next customer; the second finds an empty cart.
     click("chargeButton");
-    ASSERT_EQ(shell.current(), menu);
-    QTest::mouseClick(shell.find<QAbstractButton>("reportsCard"), Qt::LeftButton);
-    EXPECT_EQ(shell.current(), menu);
+    click("chargeButton");
+    EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
     EXPECT_EQ(sales().sales().size(), 1U);
 
+    // Leaving by Escape: a click straight after lands on nothing of the menu.
+    QTest::keyClick(shell.window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.current() == menu; }));
+    QTest::mouseClick(shell.find<QAbstractButton>("reportsCard"), Qt::LeftButton);
+    EXPECT_EQ(shell.current(), menu);
     QTest::qWait(450);
     QTest::mouseClick(shell.find<QAbstractButton>("reportsCard"), Qt::LeftButton);
     EXPECT_NE(shell.current(), menu);
