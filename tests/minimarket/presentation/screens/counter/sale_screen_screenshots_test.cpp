@@ -71,4 +71,33 @@ TEST(SaleScreenScreenshots, DISABLED_CashAndCard) {
     save(shell, QDir(folder).filePath("sale_screen_narrow.png"));
 }
 
+// The counter right after "Cobrar": the banner with the change, an empty cart, ready for the next scan.
+TEST(SaleScreenScreenshots, DISABLED_AfterASale) {
+    const QString folder = qEnvironmentVariable("BRENLO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "set BRENLO_SCREENSHOT_DIR and run under a display";
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    ShellFixture shell(ShellFixture::Store::onboarded, QSize(1100, 760));
+    SqliteMinimarketDatabase& store = shell.store();
+    const Product milk =
+        seedProduct(store, ProductSeed("Leche entera 1 L").price(1190).stock(24).code("7802900001"));
+    const Product oil =
+        seedProduct(store, ProductSeed("Aceite maravilla 1 L").price(2990).stock(12).code("7802800533"));
+    seedProduct(store, ProductSeed("Arroz grado 1 1 kg").price(1490).stock(30).code("7801320011"));
+    seedProduct(store, ProductSeed("Huevos blancos docena").price(3290).stock(10).code("7804000120"));
+    seedProduct(store, ProductSeed("Fideos spaghetti 400 g").price(990).stock(40).code("7802575001"));
+
+    auto& sales = shell.registry->get<MinimarketSalesController>();
+    sales.addProduct(milk, 2);
+    sales.addProduct(oil, 1);
+
+    shell.navigator().push(new MinimarketSaleScreen(shell.window->shell()));
+    ShellFixture::type(shell.find<QLineEdit>("receivedField"), "10000");
+    QTest::mouseClick(shell.find<QPushButton>("chargeButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.hasLines(); }));
+    save(shell, QDir(folder).filePath("sale_screen_after_sale.png"));
+}
+
 } // namespace
