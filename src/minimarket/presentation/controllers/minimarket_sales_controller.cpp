@@ -236,6 +236,8 @@ void MinimarketSalesController::removeCustomLine(const CartCustomLine& line) {
 void MinimarketSalesController::clearCart() {
     _productLines.clear();
     _customLines.clear();
+    // Nothing is left for them to be about.
+    _cartChanges.clear();
     emit changed();
 }
 

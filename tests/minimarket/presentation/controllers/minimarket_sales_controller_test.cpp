@@ -236,6 +236,11 @@ TEST_F(MinimarketSalesControllerTest, TheCartFollowsTheCatalogueAndTellsWhatChan
     controller.followCatalogue(ProductList({withPrice(rice, 1490), Product(renamed), oil}));
     EXPECT_FALSE(controller.productLines()[2]->isArchived());
     EXPECT_TRUE(controller.takeCartChanges().empty());
+
+    // A cart emptied before the counter told a change has nothing left to tell.
+    controller.followCatalogue(ProductList({withPrice(rice, 1590), Product(renamed), oil}));
+    controller.clearCart();
+    EXPECT_TRUE(controller.takeCartChanges().empty());
 }
 
 TEST_F(MinimarketSalesControllerTest, ASaleIsStoredOnlyAtTheTotalThatWasShown) {
