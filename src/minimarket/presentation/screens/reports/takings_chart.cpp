@@ -3,7 +3,6 @@
 #include "minimarket/presentation/formatters/formatters.h"
 #include "shell/theme.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -58,15 +57,21 @@ TakingsChart::TakingsChart(const QString& heading, QStringList categories, QStri
     chart->setAnimationOptions(QChart::NoAnimation);
 
     QFont axisFont = font();
-    axisFont.setPixelSize(10);
-    auto* days = new QBarCategoryAxis();
-    days->append(categories);
-    days->setLabelsFont(axisFont);
-    days->setLabelsColor(colors.onSurfaceVariant);
-    days->setGridLineVisible(false);
-    days->setLinePenColor(colors.outlineVariant);
-    chart->addAxis(days, Qt::AlignBottom);
-    series->attachAxis(days);
+    axisFont.setPixelSize(11);
+    // A name under every few bars only: thirty-one would not fit at the window's smallest width.
+    auto* places = new QCategoryAxis();
+    places->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int labelEvery = categories.size() > 24 ? 5 : 3;
+    for (int i = 0; i < categories.size(); i += labelEvery) {
+        places->append(categories[i], i);
+    }
+    places->setRange(-0.5, static_cast<qreal>(categories.size()) - 0.5);
+    places->setLabelsFont(axisFont);
+    places->setLabelsColor(colors.onSurfaceVariant);
+    places->setGridLineVisible(false);
+    places->setLinePenColor(colors.outlineVariant);
+    chart->addAxis(places, Qt::AlignBottom);
+    series->attachAxis(places);
 
     const std::int64_t most = amounts.empty() ? 0 : *std::max_element(amounts.begin(), amounts.end());
     const std::int64_t step = niceStep(std::max<std::int64_t>(most, 1));
