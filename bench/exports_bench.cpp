@@ -135,7 +135,7 @@ void MonthExport(benchmark::State& state) {
     for (const std::uint32_t position : positions) {
         builder.add(*shop.model().saleDetail(shop.model().sales()[position]).sale);
     }
-    const auto cells = bareCells(builder.sheets());
+    const auto cells = bareCells(std::move(builder).takeSheets());
 
     double exportSeconds = 0;
     double floorSeconds = 0;

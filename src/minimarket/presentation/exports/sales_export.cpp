@@ -170,8 +170,8 @@ ExportSheet SalesExportBuilder::dailySheet() const {
     return sheet;
 }
 
-std::vector<ExportSheet> SalesExportBuilder::sheets() const {
-    ExportSheet sales = _sales;
+std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
+    ExportSheet sales = std::move(_sales);
     const std::int64_t net = _salesTotals.net();
     sales.totals = {QStringLiteral("Total (sin anuladas)"),
                     QString(),
@@ -182,7 +182,7 @@ std::vector<ExportSheet> SalesExportBuilder::sheets() const {
                     QString(),
                     ExportCell(),
                     QString()};
-    ExportSheet lines = _lines;
+    ExportSheet lines = std::move(_lines);
     lines.totals = {
         QStringLiteral("Total"), QString(), QString(), QString(), ExportCell(), QString(), ExportCell(),
         pesos(_linesTotal)};

@@ -22,7 +22,8 @@ public:
     // A sale with its lines. Sales outside the range are ignored; a cancelled sale is listed in "Ventas"
     // and counted as cancelled, its lines left out.
     void add(const Sale& sale);
-    std::vector<ExportSheet> sheets() const;
+    // The sheets, taken out of the builder: a year of lines is not copied on the way to the file.
+    std::vector<ExportSheet> takeSheets() &&;
 
 private:
     struct Day {

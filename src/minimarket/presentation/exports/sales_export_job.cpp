@@ -36,7 +36,7 @@ QCoro::Task<std::optional<FileWriteFailure>> exportSales(MinimarketSalesControll
                                    failureSentence(read.failure)};
     }
 
-    auto sheets = std::make_shared<const std::vector<ExportSheet>>(builder->sheets());
+    auto sheets = std::make_shared<const std::vector<ExportSheet>>(std::move(*builder).takeSheets());
     builder.reset();
     auto outcome = std::make_shared<std::optional<FileWriteFailure>>();
     std::unique_ptr<QThread> writer(QThread::create([sheets, outcome, format, path] {

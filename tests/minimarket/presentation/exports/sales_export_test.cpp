@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,7 @@ std::vector<ExportSheet> sheetsOf(ReportRange range, const std::vector<Sale>& ne
     for (auto sale = newestFirst.rbegin(); sale != newestFirst.rend(); ++sale) {
         builder.add(*sale);
     }
-    return builder.sheets();
+    return std::move(builder).takeSheets();
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -308,4 +309,33 @@ TEST_F(SalesExportTest, AFolderThatRefusesOrADiskThatFillsLeavesNoHalfWrittenFil
         EXPECT_EQ(FileState::of(written), before);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1);
     }
+}
+
+// A long export works in steps: the event loop runs between them (the window repaints, other timers
+// fire) and the progress climbs to the end.
+TEST(SalesExportSteps, ALongExportLetsTheWindowRunBetweenSteps) {
+    TempStore store;
+    std::vector<Sale> sales;
+    for (int i = 0; i < 3000; ++i) {
+        sales.push_back(saleAt("2026-11-15T15:00:00Z", PaymentMethod::card, 1000 + i));
+    }
+    storeSales(*store, sales);
+    MinimarketSalesController model(*store);
+    finish(model.loadSales());
+    QTemporaryDir folder;
+
+    int turns = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(0);
+    std::vector<double> progress;
+    const auto failure = finish(exportSales(&model, ReportRange::month(QDate(2026, 11, 1)), ExportFormat::csv,
+                                            folder.filePath(QStringLiteral("ventas.csv")),
+                                            [&](double done) { progress.push_back(done); }));
+    ASSERT_FALSE(failure);
+    EXPECT_GE(turns, 2);
+    // At least one step ended before the sales were all read.
+    EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](double done) { return done < 0.75; }), 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1.0);
 }
