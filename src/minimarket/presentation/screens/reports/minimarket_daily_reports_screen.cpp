@@ -4,8 +4,10 @@
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/reports/report_dates.h"
-#include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
+#include "minimarket/presentation/reports/takings_chart_data.h"
 #include "minimarket/presentation/screens/reports/report_detail_page.h"
+#include "minimarket/presentation/screens/reports/takings_chart.h"
+#include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sales/sale_list_model.h"
 #include "minimarket/presentation/screens/sales/sale_row_delegate.h"
 #include "shell/icons.h"
@@ -34,6 +36,20 @@ public:
 protected:
     QString heading(const ReportFigures& figures) const override {
         return QStringLiteral("DETALLE DE VENTAS (") + QString::number(figures.count) + u')';
+    }
+
+    QWidget* chart(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions) override {
+        const std::array<std::int64_t, 24> perHour = takingsPerHour(sales, positions);
+        QStringList hours;
+        QStringList names;
+        for (int hour = 0; hour < 24; ++hour) {
+            hours << QString::number(hour);
+            names << QStringLiteral("%1:00 a %2:00")
+                         .arg(hour, 2, 10, QChar(u'0'))
+                         .arg((hour + 1) % 24, 2, 10, QChar(u'0'));
+        }
+        return new TakingsChart(QStringLiteral("Total cobrado por hora"), hours, names,
+                                std::vector<std::int64_t>(perHour.begin(), perHour.end()));
     }
 
     void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,

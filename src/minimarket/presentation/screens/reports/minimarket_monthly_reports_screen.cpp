@@ -1,10 +1,17 @@
 #include "minimarket/presentation/screens/reports/minimarket_monthly_reports_screen.h"
 
 #include "minimarket/presentation/reports/report_dates.h"
+#include "minimarket/presentation/reports/takings_chart_data.h"
 #include "minimarket/presentation/screens/reports/report_detail_page.h"
+#include "minimarket/presentation/screens/reports/sales_export_flow.h"
+#include "minimarket/presentation/screens/reports/takings_chart.h"
+#include "shell/icons.h"
+#include "shell/run_detached.h"
 #include "shell/theme.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +23,14 @@ public:
         : ReportDetailScreen(shell, ReportPeriod::month, month) {
         setObjectName(QStringLiteral("monthlyReportDetailScreen"));
         setTitle(monthlyReportDetailTitle(month));
+        auto* exportAction =
+            new QAction(icons::icon("file_download", theme::colors().onSurfaceVariant), QString(), this);
+        exportAction->setObjectName(QStringLiteral("exportMonthButton"));
+        exportAction->setToolTip(QStringLiteral("Exportar"));
+        connect(exportAction, &QAction::triggered, this, [this, month] {
+            runDetached(exportSalesFrom(QPointer<Screen>(this), ReportRange::month(month)), notices());
+        });
+        addTitleAction(exportAction);
         rebuild();
     }
 
@@ -23,6 +38,20 @@ protected:
     QString heading(const ReportFigures& figures) const override {
         return QStringLiteral("RESUMEN MENSUAL (") + QString::number(figures.count) +
                QStringLiteral(" VENTAS)");
+    }
+
+    QWidget* chart(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions) override {
+        const QDate month = ReportRange::month(key()).first;
+        QStringList days;
+        QStringList names;
+        const QLocale spanish(QLocale::Spanish, QLocale::Chile);
+        for (int day = 1; day <= month.daysInMonth(); ++day) {
+            days << QString::number(day);
+            names << spanish.toString(QDate(month.year(), month.month(), day),
+                                      QStringLiteral("dddd d 'de' MMMM"));
+        }
+        return new TakingsChart(QStringLiteral("Total cobrado por día"), days, names,
+                                takingsPerDay(sales, positions, month));
     }
 
     void addUnderHeading(QVBoxLayout* column, const SaleSummaryList&,

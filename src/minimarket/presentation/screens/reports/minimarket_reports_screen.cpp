@@ -1,13 +1,16 @@
 #include "minimarket/presentation/screens/reports/minimarket_reports_screen.h"
 
+#include "minimarket/presentation/screens/reports/minimarket_best_sellers_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_monthly_reports_screen.h"
+#include "minimarket/presentation/screens/reports/sales_export_flow.h"
 #include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/navigator.h"
 #include "shell/run_detached.h"
 
+#include <QDate>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +22,11 @@ struct ReportCard {
     QColor color;
     ScreenFactory screen;
 };
+
+// The best sellers open on the current month.
+Screen* bestSellersOfThisMonth(Shell shell) {
+    return new MinimarketBestSellersScreen(shell, ReportRange::month(QDate::currentDate()));
+}
 
 } // namespace
 
@@ -32,6 +40,8 @@ MinimarketReportsScreen::MinimarketReportsScreen(Shell shell, QWidget* parent)
          &makeScreen<MinimarketDailyReportsScreen>},
         {QStringLiteral("Reporte Mensual"), "monthlyReportCard", "calendar_month", QColor(0x9c, 0x27, 0xb0),
          &makeScreen<MinimarketMonthlyReportsScreen>},
+        {QStringLiteral("Más vendidos"), "bestSellersCard", "leaderboard", QColor(0xef, 0x6c, 0x00),
+         &bestSellersOfThisMonth},
     };
     auto* grid = new CardGrid(1.0);
     grid->setObjectName(QStringLiteral("reportCardGrid"));
@@ -43,6 +53,13 @@ MinimarketReportsScreen::MinimarketReportsScreen(Shell shell, QWidget* parent)
             runDetached(navigator().push(open(this->shell())), notices());
         });
     }
+
+    auto* exportCard =
+        new MenuCard(QStringLiteral("Exportar"), "file_download", QColor(0x2e, 0x7d, 0x32), grid);
+    exportCard->setObjectName(QStringLiteral("exportCard"));
+    // Started, not awaited: the export tells how it went in a notice.
+    connect(exportCard, &MenuCard::clicked, this,
+            [this] { runDetached(exportSalesFrom(QPointer<Screen>(this), std::nullopt), notices()); });
 
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);

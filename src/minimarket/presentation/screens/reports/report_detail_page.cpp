@@ -62,7 +62,7 @@ namespace {
 
 // The page of a detail: the summary of the figures, a divider and the heading, in a column that the
 // page's layout is, for the rows or the note that follow the heading.
-QWidget* reportDetailPage(const ReportFigures& figures, const QString& heading) {
+QWidget* reportDetailPage(const ReportFigures& figures, const QString& heading, QWidget* chart) {
     const auto pair = [](QFrame* left, QFrame* right) {
         auto* row = new QHBoxLayout();
         row->setSpacing(12);
@@ -90,6 +90,10 @@ QWidget* reportDetailPage(const ReportFigures& figures, const QString& heading) 
              namedCard("taxCard", buildSummaryCard(formatClp(figures.tax()), QColor(0x8e, 0x24, 0xaa),
                                                    "receipt_long", QStringLiteral("IVA (19%)"), true))));
 
+    if (chart != nullptr) {
+        column->addSpacing(8);
+        column->addWidget(chart);
+    }
     column->addSpacing(8);
     auto* divider = new QFrame();
     divider->setFixedHeight(1);
@@ -139,12 +143,17 @@ void ReportDetailScreen::rebuild() {
                                     [this](const ReportGroup& candidate) { return candidate.key == _key; });
     const ReportFigures figures = group != groups.end() ? group->figures : ReportFigures{};
 
-    QWidget* page = reportDetailPage(figures, heading(figures));
+    const std::vector<std::uint32_t> none;
+    const std::vector<std::uint32_t>& positions = group != groups.end() ? group->positions : none;
+    QWidget* page = reportDetailPage(figures, heading(figures), chart(*_built, positions));
     // The old page goes on the next turn: the click that led here may have come from it.
     QWidget* old = _scroll->takeWidget();
     old->hide();
     old->deleteLater();
-    addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), *_built,
-                    group != groups.end() ? group->positions : std::vector<std::uint32_t>{});
+    addUnderHeading(qobject_cast<QVBoxLayout*>(page->layout()), *_built, positions);
     _scroll->setWidget(page);
+}
+
+QWidget* ReportDetailScreen::chart(const SaleSummaryList&, const std::vector<std::uint32_t>&) {
+    return nullptr;
 }

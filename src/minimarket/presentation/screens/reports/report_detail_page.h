@@ -35,11 +35,14 @@ protected:
     // Builds the page from the model's sales as they are now; subclasses call it once they are made.
     void rebuild();
 
+    QDate key() const { return _key; }
     virtual QString heading(const ReportFigures& figures) const = 0;
     // Adds under the heading what this kind of report shows of the group's sales: those at the positions
     // of the list, newest first.
     virtual void addUnderHeading(QVBoxLayout* column, const SaleSummaryList& sales,
                                  const std::vector<std::uint32_t>& positions) = 0;
+    // The chart of the group's takings, shown between the summary and the heading; none by default.
+    virtual QWidget* chart(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions);
 
 private:
     MinimarketSalesController& _salesModel;

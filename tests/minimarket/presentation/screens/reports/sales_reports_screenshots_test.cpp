@@ -2,20 +2,25 @@
 // from a real window. Run through `scripts/screenshot <build dir> 'SalesReportsScreenshots.*'`, which starts
 // it under Xvfb with the folder in BRENLO_SCREENSHOT_DIR.
 
+#include "minimarket/presentation/screens/reports/minimarket_best_sellers_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_monthly_reports_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_reports_screen.h"
+#include "minimarket/presentation/screens/reports/takings_chart.h"
 #include "minimarket/presentation/screens/sales/minimarket_sales_list_screen.h"
 #include "minimarket/presentation/screens/sales/sale_cancellation_dialog.h"
 #include "minimarket/presentation/screens/sales_screen_support.h"
+#include "support/finish_task.h"
 #include "support/sale_test_data.h"
 #include "support/store_test_data.h"
 
+#include <QBarSet>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -132,6 +137,24 @@ TEST(SalesReportsScreenshots, DISABLED_WriteScreenshots) {
     clickRow(shell.find<QListView>("reportList"), 0);
     ASSERT_TRUE(showsScreen(shell, "monthlyReportDetailScreen"));
     saveWindow(shell, QStringLiteral("monthly_report_detail.png"));
+
+    // The month's chart at the window's smallest size, a bar tapped.
+    shell.window->resize(460, 660);
+    QTest::qWait(200);
+    auto* chart = shell.current()->findChild<TakingsChart*>("takingsChart");
+    ASSERT_NE(chart, nullptr);
+    shell.current()->findChild<QScrollArea*>("reportDetailScroll")->ensureWidgetVisible(chart, 0, 40);
+    emit chart->bars()->clicked(13);
+    saveWindow(shell, QStringLiteral("monthly_report_chart.png"));
+    shell.window->resize(900, 760);
+    shell.navigator().back();
+    shell.navigator().back();
+
+    auto* best =
+        new MinimarketBestSellersScreen(shell.window->shell(), ReportRange::month(QDate(2026, 12, 1)));
+    shell.navigator().push(best);
+    finish(best->refreshed());
+    saveWindow(shell, QStringLiteral("best_sellers.png"));
 }
 
 } // namespace

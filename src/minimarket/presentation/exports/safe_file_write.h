@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Why a file could not be written, as the owner reads it: what it is about and what to do.
+struct FileWriteFailure {
+    QString sentence;
+};
+
+// Writes a file under its final name only once it is whole: `write` fills a temporary file beside it
+// (the final name with ".part" added), which is then flushed to the disk and renamed over the final
+// name. On any failure the temporary file is removed and whatever stood under the final name stays as
+// it was. `write` answers false and sets errno when it fails.
+std::optional<FileWriteFailure>
+writeFileSafely(const QString& finalPath, const std::function<bool(const QString& temporaryPath)>& write);
+
+// The temporary name that writeFileSafely writes under.
+QString temporaryPathFor(const QString& finalPath);

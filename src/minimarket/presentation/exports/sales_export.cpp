@@ -1,0 +1,190 @@
+#include "minimarket/presentation/exports/sales_export.h"
+
+#include "minimarket/domain/sale_summary.h"
+#include "minimarket/domain/value_objects.h"
+#include "minimarket/presentation/formatters/payment_method_label.h"
+
+#include <algorithm>
+
+namespace {
+
+using Kind = ExportColumnKind;
+
+// How a sheet names a sale. Sales have no number of their own yet: their identifier stands in, and the
+// number takes its place here once sales carry one.
+QString saleReference(const Sale& sale) {
+    return sale.id().value();
+}
+
+ExportCell pesos(std::int64_t amount) {
+    return ExportCell(amount);
+}
+
+// A line's quantity as the shop counts it: units whole, grams as kilograms.
+ExportCell quantityCell(const SaleLine& line) {
+    if (!line.quantityNormalized()) {
+        return {};
+    }
+    if (line.stockUnitSnapshot() == StockUnit::gram) {
+        return ExportCell(static_cast<double>(*line.quantityNormalized()) / 1000.0);
+    }
+    return ExportCell(*line.quantityNormalized());
+}
+
+QString unitText(const SaleLine& line) {
+    if (!line.quantityNormalized()) {
+        return {};
+    }
+    return line.stockUnitSnapshot() == StockUnit::gram ? QStringLiteral("kg") : QStringLiteral("un.");
+}
+
+} // namespace
+
+SalesExportBuilder::SalesExportBuilder(ReportRange range)
+    : _range(range) {
+    _sales.name = QStringLiteral("Ventas");
+    _sales.fileSuffix = QStringLiteral("ventas");
+    _sales.columns = {
+        {QStringLiteral("Fecha y hora"), Kind::dateTime, 17},
+        {QStringLiteral("Venta"), Kind::text, 38},
+        {QStringLiteral("Total cobrado"), Kind::pesos, 14},
+        {QStringLiteral("Ventas brutas"), Kind::pesos, 14},
+        {QStringLiteral("Neto"), Kind::pesos, 12},
+        {QStringLiteral("IVA 19 %"), Kind::pesos, 12},
+        {QStringLiteral("Medio de pago"), Kind::text, 14},
+        {QStringLiteral("Recibido"), Kind::pesos, 12},
+        {QStringLiteral("Estado"), Kind::text, 11},
+    };
+    _lines.name = QStringLiteral("Líneas");
+    _lines.fileSuffix = QStringLiteral("lineas");
+    _lines.columns = {
+        {QStringLiteral("Fecha y hora"), Kind::dateTime, 17}, {QStringLiteral("Venta"), Kind::text, 38},
+        {QStringLiteral("Producto"), Kind::text, 30},         {QStringLiteral("Código"), Kind::text, 16},
+        {QStringLiteral("Cantidad"), Kind::quantity, 10},     {QStringLiteral("Unidad"), Kind::text, 8},
+        {QStringLiteral("Precio unitario"), Kind::pesos, 14}, {QStringLiteral("Subtotal"), Kind::pesos, 12},
+    };
+    for (QDate day = range.first; day <= range.last; day = day.addDays(1)) {
+        _days.emplace(day, Day{});
+    }
+}
+
+void SalesExportBuilder::add(const Sale& sale) {
+    const QDateTime local = _localTime.dateTime(sale.occurredAt());
+    const auto found = _days.find(local.date());
+    if (found == _days.end()) {
+        return;
+    }
+    Day& day = found->second;
+    const SaleSummary summary = summaryOf(sale);
+    const bool counted = !sale.cancelledAt();
+    const QString reference = saleReference(sale);
+    const std::int64_t net = netOfGross(sale.grossTotalPesos());
+    _sales.rows.push_back({
+        local,
+        reference,
+        pesos(chargedPesos(summary)),
+        pesos(sale.grossTotalPesos()),
+        pesos(net),
+        pesos(sale.grossTotalPesos() - net),
+        paymentMethodLabel(sale.paymentMethod()),
+        sale.cashReceivedPesos() ? pesos(*sale.cashReceivedPesos()) : ExportCell(),
+        counted ? QStringLiteral("Finalizada") : QStringLiteral("Anulada"),
+    });
+    if (!counted) {
+        ++day.cancelled;
+        return;
+    }
+    day.figures.add(summary);
+    _salesTotals.add(summary);
+    std::int64_t& byMethod = sale.paymentMethod() == PaymentMethod::cash   ? day.cash
+                             : sale.paymentMethod() == PaymentMethod::card ? day.card
+                                                                           : day.transfer;
+    byMethod = addPesos(byMethod, chargedPesos(summary));
+
+    for (const SaleLine& line : sale.lines()) {
+        _lines.rows.push_back({
+            local,
+            reference,
+            line.label(),
+            line.productCodeSnapshot() ? ExportCell(line.productCodeSnapshot()->value()) : ExportCell(),
+            quantityCell(line),
+            unitText(line),
+            line.unitPricePesos() ? pesos(*line.unitPricePesos()) : ExportCell(),
+            pesos(line.subtotalPesos()),
+        });
+        _linesTotal = addPesos(_linesTotal, line.subtotalPesos());
+    }
+}
+
+// The one place of the daily summary's columns and cells. Cost, profit and margin join here, a column
+// and a cell each, once the shop records what its products cost.
+ExportSheet SalesExportBuilder::dailySheet() const {
+    ExportSheet sheet;
+    sheet.name = QStringLiteral("Resumen diario");
+    sheet.fileSuffix = QStringLiteral("resumen_diario");
+    sheet.columns = {
+        {QStringLiteral("Fecha"), Kind::date, 12},
+        {QStringLiteral("Ventas"), Kind::count, 8},
+        {QStringLiteral("Anuladas"), Kind::count, 9},
+        {QStringLiteral("Total cobrado"), Kind::pesos, 14},
+        {QStringLiteral("Ventas brutas"), Kind::pesos, 14},
+        {QStringLiteral("Neto"), Kind::pesos, 12},
+        {QStringLiteral("IVA 19 %"), Kind::pesos, 12},
+        {QStringLiteral("Efectivo"), Kind::pesos, 12},
+        {QStringLiteral("Tarjeta"), Kind::pesos, 12},
+        {QStringLiteral("Transferencia"), Kind::pesos, 14},
+        {QStringLiteral("Redondeo efectivo"), Kind::pesos, 12},
+    };
+    const auto cells = [](ExportCell first, const ReportFigures& figures, int cancelled, std::int64_t cash,
+                          std::int64_t card, std::int64_t transfer) {
+        return ExportRow{first,
+                         std::int64_t{figures.count},
+                         std::int64_t{cancelled},
+                         pesos(figures.charged),
+                         pesos(figures.gross),
+                         pesos(figures.net()),
+                         pesos(figures.tax()),
+                         pesos(cash),
+                         pesos(card),
+                         pesos(transfer),
+                         pesos(figures.rounding)};
+    };
+    ReportFigures all;
+    int cancelled = 0;
+    std::int64_t cash = 0;
+    std::int64_t card = 0;
+    std::int64_t transfer = 0;
+    for (const auto& [date, day] : _days) {
+        sheet.rows.push_back(cells(date, day.figures, day.cancelled, day.cash, day.card, day.transfer));
+        all.count += day.figures.count;
+        all.charged = addPesos(all.charged, day.figures.charged);
+        all.gross = addPesos(all.gross, day.figures.gross);
+        all.rounding = addPesos(all.rounding, day.figures.rounding);
+        cancelled += day.cancelled;
+        cash = addPesos(cash, day.cash);
+        card = addPesos(card, day.card);
+        transfer = addPesos(transfer, day.transfer);
+    }
+    // The period's net and IVA are worked out on its gross sum, as the monthly report does.
+    sheet.totals = cells(QStringLiteral("Total"), all, cancelled, cash, card, transfer);
+    return sheet;
+}
+
+std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
+    ExportSheet sales = std::move(_sales);
+    const std::int64_t net = _salesTotals.net();
+    sales.totals = {QStringLiteral("Total (sin anuladas)"),
+                    QString(),
+                    pesos(_salesTotals.charged),
+                    pesos(_salesTotals.gross),
+                    pesos(net),
+                    pesos(_salesTotals.gross - net),
+                    QString(),
+                    ExportCell(),
+                    QString()};
+    ExportSheet lines = std::move(_lines);
+    lines.totals = {
+        QStringLiteral("Total"), QString(), QString(), QString(), ExportCell(), QString(), ExportCell(),
+        pesos(_linesTotal)};
+    return {dailySheet(), std::move(sales), std::move(lines)};
+}
