@@ -1,6 +1,8 @@
 #include "app/brenlovan_app.h"
 
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
+#include "shell/icon_button_names.h"
+#include "shell/keyboard_activation.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/run_detached.h"
@@ -12,6 +14,8 @@
 // and a font that the style sheet has set on it does not follow a later change of the application font.
 BrenlovanApp::BrenlovanApp(Registry& registry, QWidget* parent)
     : QWidget((theme::apply(), parent)) {
+    installKeyboardActivation();
+    installIconButtonNames();
     _navigator = new Navigator(this);
     _notices = new Notices(this);
     _shell.emplace(Shell{registry, *_navigator, *_notices});

@@ -30,7 +30,8 @@ struct Entry {
 // The entries in the order shown. A settings page is plugged into its entry here and nowhere else.
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
-        {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
+        {"category", QStringLiteral("Categorías"),
+         QStringLiteral("Categorías del catálogo anterior (las de los productos están en Inventario)"),
          "categoriesEntry", &makeScreen<CategoriesPage>},
         {"scale", QStringLiteral("Etiquetas de balanza"),
          QStringLiteral("Prefijos y dígitos de las etiquetas"), "scaleLabelsEntry",

@@ -8,9 +8,9 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/sale_cart_panel.h"
 #include "minimarket/presentation/screens/counter/sale_product_delegate.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
@@ -130,6 +130,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     auto* clearCart =
         new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
     clearCart->setObjectName(QStringLiteral("clearCartButton"));
+    clearCart->setToolTip(QStringLiteral("Vaciar carrito"));
     connect(clearCart, &QAction::triggered, this, [this] {
         _sales.clearCart();
         _focusSearch();
@@ -168,7 +169,8 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     _searchField = new QLineEdit();
     _searchField->setObjectName(QStringLiteral("searchField"));
     _searchField->setPlaceholderText(QStringLiteral("Buscar nombre o código"));
-    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition)
+        ->setToolTip(QStringLiteral("Buscar"));
     QAction* scan = _searchField->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
                                             QLineEdit::TrailingPosition);
     scan->setObjectName(QStringLiteral("scanButton"));

@@ -4,8 +4,8 @@
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/reports/report_dates.h"
-#include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/reports/report_detail_page.h"
+#include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sales/sale_list_model.h"
 #include "minimarket/presentation/screens/sales/sale_row_delegate.h"
 #include "shell/icons.h"
@@ -58,12 +58,15 @@ protected:
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setFixedHeight(static_cast<int>(positions.size()) * SaleRowDelegate::rowHeight);
-        connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
-            // Nothing waits for the sale's detail: this day follows the sales model anyway.
-            if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
-                runDetached(navigator().push(detail), notices());
-            }
-        });
+        // A click, or Enter and Space on the row the keyboard is on.
+        for (auto signal : {&QListView::clicked, &QListView::activated}) {
+            connect(list, signal, this, [this, model](const QModelIndex& index) {
+                // Nothing waits for the sale's detail: this day follows the sales model anyway.
+                if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
+                    runDetached(navigator().push(detail), notices());
+                }
+            });
+        }
         column->setSpacing(8);
         column->addWidget(list);
         column->addSpacing(80);

@@ -1,9 +1,10 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/sale_product_delegate.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
 #include "screens/components/barcode_scanner_sheet.h"
@@ -220,9 +221,9 @@ TEST_F(MinimarketSaleScreenTest, ProductRowsShowTypeCodeStockAndPrice) {
     const Product cheese =
         seed(ProductSeed("Queso").type(ProductType::weighed).price(8990).stock(1500).code("2001"));
     const Product bread = seed(ProductSeed("Pan amasado").price(150));
-    EXPECT_EQ(saleProductRowTexts(cheese).detail, "2001 · Stock: 1.500 kg");
+    EXPECT_EQ(saleProductRowTexts(cheese).detail, "2001 · Stock: 1,500 kg");
     EXPECT_EQ(saleProductRowTexts(cheese).price, "$8.990");
-    EXPECT_EQ(saleProductRowTexts(bread).detail, "Sin código · Stock: Sin stock");
+    EXPECT_EQ(saleProductRowTexts(bread).detail, "Sin código · Stock: Sin control de stock");
     open();
     EXPECT_EQ(listedNames(), QStringList({"Pan amasado", "Queso"}));
 }
@@ -243,7 +244,7 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogAddsRoundedGramsAndRefusesWhatCan
         EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
         ASSERT_EQ(sales().productLines().size(), 1U);
         EXPECT_EQ(sales().productLines()[0]->quantity(), 750);
-        EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 0.750 kg", "$1.500"}}));
+        EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 0,750 kg", "$1.500"}}));
     }
 
     sales().clearCart();
@@ -286,11 +287,12 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyo
 
     struct Case {
         const char* typed;
-        QString refusal; // empty: refused without a message
+        QString refusal;
     };
     for (const Case& c : {Case{"1000,0005", QStringLiteral("Máximo 1.000 kg")},
                           Case{"99999999999999999999,5", QStringLiteral("Máximo 1.000 kg")},
-                          Case{"1001", QStringLiteral("Máximo 1.000 kg")}, Case{"abc", QString()}}) {
+                          Case{"1001", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"abc", quantityUnreadableText(ProductType::weighed)}}) {
         SCOPED_TRACE(c.typed);
         answer(dialog.data(), "kilogramsField", QString::fromUtf8(c.typed));
         ASSERT_TRUE(dialog && dialog->isVisible());
@@ -303,7 +305,7 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyo
 
     answer(dialog.data(), "kilogramsField", "1000");
     EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
-    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1000.000 kg", "$1.990.000"}}));
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1.000,000 kg", "$1.990.000"}}));
 }
 
 TEST_F(MinimarketSaleScreenTest, FreeAmountsBeyondTheLimitAreRefusedAndTheTotalsStayRight) {
@@ -346,7 +348,7 @@ TEST_F(MinimarketSaleScreenTest, FreeAmountDialogAddsATrimmedLabelWithAPositiveA
         const char* amount;
     };
     for (const Refused refused : {Refused{"   ", "1500"}, Refused{"Varios", "0"}, Refused{"Varios", "-5"},
-                                  Refused{"Varios", "1.500"}, Refused{"Varios", ""}}) {
+                                  Refused{"Varios", "1.50"}, Refused{"Varios", ""}}) {
         SCOPED_TRACE(std::string(refused.label) + "/" + refused.amount);
         dialog->findChild<QLineEdit*>("labelField")->setText(QString::fromUtf8(refused.label));
         answer(dialog.data(), "amountField", QString::fromUtf8(refused.amount));
@@ -382,8 +384,8 @@ TEST_F(MinimarketSaleScreenTest, CartListsProductLinesThenFreeAmountsAndRemovesT
     sales().addProduct(avocado, 500);
     sales().addProduct(avocado, 250);
     EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Agua", "Cant: 2 un.", "$1.400"},
-                                                {"Palta", "Cant: 0.500 kg", "$2.000"},
-                                                {"Palta", "Cant: 0.250 kg", "$1.000"},
+                                                {"Palta", "Cant: 0,500 kg", "$2.000"},
+                                                {"Palta", "Cant: 0,250 kg", "$1.000"},
                                                 {"Recarga", "Monto manual", "$2.000"}}));
     EXPECT_FALSE(visible("emptyCartLabel"));
     EXPECT_TRUE(visible("addAmountButton"));
@@ -399,7 +401,7 @@ TEST_F(MinimarketSaleScreenTest, CartListsProductLinesThenFreeAmountsAndRemovesT
     QTest::mouseClick(removeButtons[1], Qt::LeftButton);
     QTest::mouseClick(removeButtons[2], Qt::LeftButton); // now the custom line's row
     EXPECT_EQ(cartRows(), std::vector<CartRow>(
-                              {{"Agua", "Cant: 2 un.", "$1.400"}, {"Palta", "Cant: 0.250 kg", "$1.000"}}));
+                              {{"Agua", "Cant: 2 un.", "$1.400"}, {"Palta", "Cant: 0,250 kg", "$1.000"}}));
     EXPECT_EQ(text("exactTotalValue"), "$2.400");
 
     QTest::mouseClick(shell.find<QToolButton>("clearCartButton"), Qt::LeftButton);
@@ -963,7 +965,7 @@ TEST_F(MinimarketSaleScreenTest, LinesChangeTheirQuantityAndACountBeforeAStarAdd
     ASSERT_NE(kilograms, nullptr);
     EXPECT_EQ(kilograms->findChild<QLineEdit*>("kilogramsField")->text(), "0,5");
     answer(kilograms, "kilogramsField", "1,25", "saveButton");
-    EXPECT_EQ(cartRows()[0][1], "Cant: 1.250 kg");
+    EXPECT_EQ(cartRows()[0][1], "Cant: 1,250 kg");
     EXPECT_EQ(cartRows()[0][2], "$12.500");
 }
 
