@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QToolButton>
 
 namespace {
 
@@ -32,7 +33,14 @@ protected:
             if (key.key() == Qt::Key_Space || !button->hasFocus() || !button->isEnabled()) {
                 return false;
             }
-            button->click();
+            // A button that only opens its menu opens it, as a press of the pointer would.
+            auto* tool = qobject_cast<QToolButton*>(button);
+            if (tool != nullptr && tool->menu() != nullptr &&
+                tool->popupMode() == QToolButton::InstantPopup) {
+                tool->showMenu();
+            } else {
+                button->click();
+            }
             return true;
         }
         if (auto* list = qobject_cast<QAbstractItemView*>(watched)) {

@@ -11,9 +11,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <algorithm>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +42,8 @@ std::vector<IconOnly> iconOnlyButtons(QWidget* window) {
 
 TEST(IconButtonNames, EveryIconOnlyButtonIsNamedByItsSpanishToolTip) {
     ShellFixture shell(ShellFixture::Store::onboarded);
-    seedProduct(shell.store(), ProductSeed("Agua").price(700).stock(5));
+    const Product water = seedProduct(shell.store(), ProductSeed("Agua").price(700).stock(5));
+    shell.registry->get<MinimarketSalesController>().addProduct(water, 1);
     shell.registry->get<MinimarketSalesController>().addCustomLine(QStringLiteral("Bolsa"), 50);
     const auto push = [&](Screen* screen) {
         shell.navigator().push(screen);

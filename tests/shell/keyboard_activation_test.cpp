@@ -131,7 +131,8 @@ TEST(KeyboardActivation, EveryKindOfControlShowsARingWhileItHasTheFocus) {
         const int y = focused.height() / 2;
         for (int x = 0; x < 8 && !ring; ++x) {
             const QColor seen = focused.pixelColor(x, y);
-            ring = seen == theme::colors().primary || seen == theme::colors().onPrimaryContainer;
+            ring = seen.rgb() == theme::colors().primary.rgb() ||
+                   seen.rgb() == theme::colors().onPrimaryContainer.rgb();
         }
         if (control != icon && qobject_cast<SwitchButton*>(control) == nullptr) {
             EXPECT_TRUE(ring);

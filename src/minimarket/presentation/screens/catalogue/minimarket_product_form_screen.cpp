@@ -196,12 +196,17 @@ bool MinimarketProductFormScreen::mayGoBack() {
 
 QCoro::Task<> MinimarketProductFormScreen::_confirmDiscard() {
     QPointer<MinimarketProductFormScreen> self(this);
-    const std::optional<bool> discard = co_await showDialog(new ConfirmDialog(
-        _editing ? QStringLiteral("Descartar cambios") : QStringLiteral("Descartar producto"),
+    const QString text =
         _editing ? QStringLiteral("Los cambios de \"%1\" no se han guardado. ¿Salir sin guardarlos?")
                        .arg(_editing->name())
-                 : QStringLiteral("El producto nuevo no se ha guardado. ¿Salir sin guardarlo?"),
-        QStringLiteral("Descartar"), ConfirmDialog::Kind::destructive, this));
+                 : QStringLiteral("El producto nuevo no se ha guardado. ¿Salir sin guardarlo?");
+    auto* dialog = new ConfirmDialog(
+        _editing ? QStringLiteral("Descartar cambios") : QStringLiteral("Descartar producto"), text,
+        QStringLiteral("Descartar"), ConfirmDialog::Kind::destructive, this);
+    // Made apart from the co_await: g++ 12 can destroy a temporary made inside a co_await expression
+    // twice.
+    auto asking = showDialog(dialog);
+    const std::optional<bool> discard = co_await asking;
     if (!self || !discard) {
         co_return;
     }

@@ -424,8 +424,8 @@ void MinimarketSaleScreen::_refreshChange() {
     if (received.beyondLimit) {
         _receivedNoteLabel->setText(pesosLimitText());
     } else {
-        _receivedNoteLabel->setText(
-            QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
+        _receivedNoteLabel->setText(QStringLiteral("Monto no reconocido (solo números, con puntos de miles "
+                                                   "como 10.000): la venta se guardará sin él."));
     }
     _receivedNoteLabel->setVisible(cash && !typed.isEmpty() && !received.value);
 }

@@ -276,6 +276,9 @@ TEST(MinimarketProductFormScreen, APriceIsReadAsTheShopWritesIt) {
 TEST(MinimarketProductFormScreen, EscapeOnAFormWithSomethingTypedAsksBeforeDiscardingIt) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     const auto escape = [&] {
+        // The window is active again once a dialog has closed, as a window manager makes it.
+        shell.window->activateWindow();
+        QTest::qWaitForWindowActive(shell.window.get());
         QTest::keyClick(shell.find<QLineEdit>("nameField"), Qt::Key_Escape);
         QTest::qWait(30);
     };
@@ -303,6 +306,7 @@ TEST(MinimarketProductFormScreen, EscapeOnAFormWithSomethingTypedAsksBeforeDisca
     EXPECT_EQ(shell.find<QLineEdit>("priceField")->text(), "1.500");
 
     escape();
+    ASSERT_NE(confirmDialog(), nullptr);
     QTest::mouseClick(confirmDialog()->findChild<QPushButton*>("confirmButton"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return shell.current() == menu; }));
     EXPECT_TRUE(storedProducts(shell).empty());

@@ -510,7 +510,8 @@ TEST_F(MinimarketSaleScreenTest, AFailedChargeSaysWhyAndKeepsTheCartAndTheScreen
     EXPECT_EQ(storedStock(shell.store(), products().products()[0].id()), 1);
 }
 
-TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenThousandWithADotCountsAsNone) {
+TEST_F(MinimarketSaleScreenTest,
+       ReceivedAmountBelowTheCashTotalIsRefusedAndTenThousandWithADotIsTenThousand) {
     const Product rice = seed(ProductSeed("Arroz").price(1236).stock(5));
     open();
     tapProduct("Arroz");
@@ -526,7 +527,7 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_TRUE(sales().hasLines());
 
     received->clear();
-    ShellFixture::type(received, "10.000");
+    ShellFixture::type(received, "$10.000");
     click("chargeButton");
     QTest::qWait(0);
 
@@ -541,7 +542,7 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_EQ(sale.paymentMethod(), PaymentMethod::cash);
     EXPECT_EQ(sale.grossTotalPesos(), 2472);
     EXPECT_EQ(sale.cashTotalPesos(), 2470);
-    EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
+    EXPECT_EQ(sale.cashReceivedPesos(), 10000);
     // The catalogue was reloaded before the screen closed.
     ASSERT_EQ(products().products().size(), 1U);
     EXPECT_EQ(products().products()[0].id(), rice.id());
@@ -824,7 +825,9 @@ TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsS
         {"2000", QStringLiteral("$760"), false},
         {"1240", QStringLiteral("$0"), false},
         {" 5000 ", QStringLiteral("$3.760"), false},
-        {"10.000", std::nullopt, true},
+        {"10.000", QStringLiteral("$8.760"), false},
+        {"$10.000", QStringLiteral("$8.760"), false},
+        {"10.00", std::nullopt, true},
         {"diez mil", std::nullopt, true},
         {"", std::nullopt, false},
     };
@@ -839,8 +842,8 @@ TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsS
         }
         EXPECT_EQ(visible("receivedNoteLabel"), c.unread);
         if (c.unread) {
-            EXPECT_EQ(text("receivedNoteLabel"),
-                      "Monto no reconocido (solo números, sin puntos): la venta se guardará sin él.");
+            EXPECT_EQ(text("receivedNoteLabel"), "Monto no reconocido (solo números, con puntos de miles "
+                                                 "como 10.000): la venta se guardará sin él.");
         }
     }
 

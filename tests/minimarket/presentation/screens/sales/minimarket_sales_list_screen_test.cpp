@@ -307,9 +307,9 @@ TEST_F(MinimarketSalesListScreenTest, TheKeyboardWalksTheRowsAndOpensOneWithEnte
         QTest::keyClick(salesList(), key);
         ASSERT_TRUE(showsScreen(shell, "minimarketSaleDetailScreen"));
         // The second row, the older sale.
-        const std::vector<SummaryLine> shown = summary();
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                [](const SummaryLine& line) { return line.second == "$1.000"; }));
+        const QList<QLabel*> labels = shell.current()->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [](const QLabel* label) { return label->text() == "$1.000"; }));
         shell.navigator().back();
         ASSERT_TRUE(QTest::qWaitFor([&] { return salesList()->isVisible(); }));
     }
