@@ -190,18 +190,21 @@ QPushButton {
 QPushButton:hover { background: %primaryHover; }
 QPushButton:pressed { background: %primaryPressed; }
 QPushButton:disabled { color: %disabledText; border-color: %disabledBorder; }
-QPushButton[role="filled"] { background: %primary; color: %onPrimary; border: 2px solid transparent; }
+QPushButton[role="filled"] {
+    background: %primary; color: %onPrimary; border: 2px solid transparent; min-height: 36px;
+}
 QPushButton[role="filled"]:hover { background: %primaryLift; }
 QPushButton[role="filled"]:pressed { background: %primaryPress; }
 QPushButton[role="filled"]:disabled { background: %disabledFill; color: %disabledText; }
 QPushButton[role="tonal"] {
     background: %secondaryContainer; color: %onSecondaryContainer; border: 2px solid transparent;
+    min-height: 36px;
 }
 QPushButton[role="tonal"]:disabled { background: %disabledFill; color: %disabledText; }
-QPushButton[role="text"] { border: 2px solid transparent; padding: 0 12px; }
+QPushButton[role="text"] { border: 2px solid transparent; padding: 0 12px; min-height: 36px; }
 QPushButton[role="listItem"] {
     border: 2px solid transparent; border-radius: 0; padding: 0; background: transparent; text-align: left;
-    min-height: 72px;
+    min-height: 68px;
 }
 QPushButton[role="listItem"]:hover { background: %hover; }
 QPushButton[role="listItem"]:pressed { background: %pressed; }
@@ -230,7 +233,8 @@ QPushButton[segment]:disabled { color: %disabledText; border-color: %disabledBor
 QPushButton[segment]:checked:disabled { background: %disabledFill; }
 
 /* Where the keyboard is: a ring in the primary tone on every control that takes the focus. The roles
-   drawn without a border keep a transparent one, so that the ring does not move their content. */
+   drawn without a border keep a transparent one (their minimum height less by as much), so that the ring
+   neither moves their content nor changes their size. */
 QPushButton:focus { border: 2px solid %primary; padding: 0 23px; }
 QPushButton[role="filled"]:focus { border: 2px solid %onPrimaryContainer; padding: 0 24px; }
 QPushButton[role="tonal"]:focus { border: 2px solid %primary; padding: 0 24px; }

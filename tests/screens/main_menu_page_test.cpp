@@ -137,8 +137,7 @@ TEST(MainMenuPage, SettingsCardOpensTheSettingsMenuAndBackReturns) {
         const char* subtitle;
     };
     for (const Entry& entry :
-         {Entry{"categoriesEntry", "Categorías",
-                "Categorías del catálogo anterior (las de los productos están en Inventario)"},
+         {Entry{"categoriesEntry", "Categorías", "Las del catálogo anterior"},
           Entry{"backupsEntry", "Backups", "Respaldos automáticos y manuales en Google Drive"}}) {
         auto* button = shell.find<QPushButton>(entry.name);
         EXPECT_EQ(button->findChild<QLabel*>("entryTitleLabel")->text(), entry.title);
