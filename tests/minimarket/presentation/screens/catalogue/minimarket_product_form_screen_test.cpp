@@ -278,7 +278,7 @@ TEST(MinimarketProductFormScreen, EscapeOnAFormWithSomethingTypedAsksBeforeDisca
     const auto escape = [&] {
         // The window is active again once a dialog has closed, as a window manager makes it.
         shell.window->activateWindow();
-        QTest::qWaitForWindowActive(shell.window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
         QTest::keyClick(shell.find<QLineEdit>("nameField"), Qt::Key_Escape);
         QTest::qWait(30);
     };
