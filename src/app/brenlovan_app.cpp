@@ -4,6 +4,8 @@
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "screens/components/confirm_dialog.h"
 #include "shell/dialogs.h"
+#include "shell/icon_button_names.h"
+#include "shell/keyboard_activation.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
@@ -20,6 +22,8 @@
 BrenlovanApp::BrenlovanApp(Registry& registry, QWidget* parent)
     : QWidget((theme::apply(), parent))
     , _registry(registry) {
+    installKeyboardActivation();
+    installIconButtonNames();
     _navigator = new Navigator(this);
     _notices = new Notices(this);
     _shell.emplace(Shell{registry, *_navigator, *_notices});

@@ -2,8 +2,8 @@
 
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
-#include "minimarket/presentation/screens/reports/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
+#include "minimarket/presentation/screens/reports/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/sales/minimarket_sales_list_screen.h"
 #include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
@@ -63,11 +63,13 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
 
     auto* bell = new QAction(icons::icon("notification_important", colors.onSurfaceVariant), QString(), this);
     bell->setObjectName(QStringLiteral("replenishmentButton"));
+    bell->setToolTip(QStringLiteral("Productos por reponer"));
     connect(bell, &QAction::triggered, this, [this] { _navigateTo(QStringLiteral("Por reponer")); });
     addTitleAction(bell);
     // The account button has nothing to open yet.
     auto* person = new QAction(icons::icon("account_circle", colors.onSurfaceVariant), QString(), this);
     person->setObjectName(QStringLiteral("profileButton"));
+    person->setToolTip(QStringLiteral("Cuenta"));
     addTitleAction(person);
 
     auto* heading = new QLabel(QStringLiteral("Panel de Control"));
@@ -94,8 +96,8 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     column->addSpacing(4);
     column->addWidget(subheading);
     column->addSpacing(20);
-    column->addWidget(grid);
-    column->addStretch(1);
+    // The cards take the rest of the height, and size themselves to fit in it.
+    column->addWidget(grid, 1);
 
     fillWithScrolledPage(this, page, QStringLiteral("mainMenuScroll"));
 }

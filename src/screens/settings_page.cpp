@@ -30,7 +30,7 @@ struct Entry {
 // The entries in the order shown. A settings page is plugged into its entry here and nowhere else.
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all{
-        {"category", QStringLiteral("Categorías"), QStringLiteral("Gestionar lista de categorías"),
+        {"category", QStringLiteral("Categorías"), QStringLiteral("Las del catálogo anterior"),
          "categoriesEntry", &makeScreen<CategoriesPage>},
         {"scale", QStringLiteral("Etiquetas de balanza"),
          QStringLiteral("Prefijos y dígitos de las etiquetas"), "scaleLabelsEntry",

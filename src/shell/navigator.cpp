@@ -38,7 +38,7 @@ Navigator::Navigator(QWidget* parent)
     _backButton = titleBarButton(_titleBar);
     _backButton->setObjectName(QStringLiteral("backButton"));
     _backButton->setIcon(icons::icon("arrow_back", theme::colors().onSurface));
-    _backButton->setToolTip(tr("Back"));
+    _backButton->setToolTip(QStringLiteral("Volver"));
     connect(_backButton, &QToolButton::clicked, this, &Navigator::back);
 
     _titleLabel = new QLabel(_titleBar);
@@ -113,7 +113,7 @@ void Navigator::close(Screen* screen, QVariant result) {
 }
 
 void Navigator::back() {
-    if (canGoBack()) {
+    if (canGoBack() && current()->mayGoBack()) {
         close(current());
     }
 }

@@ -35,7 +35,7 @@ public:
     // Takes the screen off the stack and ends its push with the result. A screen that is not on the
     // stack (closed already) is ignored, so closing twice is harmless.
     void close(Screen* screen, QVariant result = {});
-    // Closes the top screen when there is one under it.
+    // Closes the top screen when there is one under it and the screen agrees (Screen::mayGoBack).
     void back();
 
     Screen* current() const;

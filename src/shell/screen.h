@@ -22,6 +22,11 @@ public:
     // after the action's objectName.
     virtual QList<QAction*> titleActions() const { return _titleActions; }
 
+    // Asked when the person goes back from this screen (Escape, Alt+Left, the back button): whether the
+    // navigator may close it now. A screen holding typed input that would be lost asks first, answers
+    // false, and closes itself once the person agreed.
+    virtual bool mayGoBack() { return true; }
+
     const Shell& shell() const { return _shell; }
     Registry& registry() const { return _shell.registry; }
     Navigator& navigator() const { return _shell.navigator; }

@@ -190,15 +190,21 @@ QPushButton {
 QPushButton:hover { background: %primaryHover; }
 QPushButton:pressed { background: %primaryPressed; }
 QPushButton:disabled { color: %disabledText; border-color: %disabledBorder; }
-QPushButton[role="filled"] { background: %primary; color: %onPrimary; border: none; }
+QPushButton[role="filled"] {
+    background: %primary; color: %onPrimary; border: 2px solid transparent; min-height: 36px;
+}
 QPushButton[role="filled"]:hover { background: %primaryLift; }
 QPushButton[role="filled"]:pressed { background: %primaryPress; }
 QPushButton[role="filled"]:disabled { background: %disabledFill; color: %disabledText; }
-QPushButton[role="tonal"] { background: %secondaryContainer; color: %onSecondaryContainer; border: none; }
+QPushButton[role="tonal"] {
+    background: %secondaryContainer; color: %onSecondaryContainer; border: 2px solid transparent;
+    min-height: 36px;
+}
 QPushButton[role="tonal"]:disabled { background: %disabledFill; color: %disabledText; }
-QPushButton[role="text"] { border: none; padding: 0 12px; }
+QPushButton[role="text"] { border: 2px solid transparent; padding: 0 12px; min-height: 36px; }
 QPushButton[role="listItem"] {
-    border: none; border-radius: 0; padding: 0; background: transparent; text-align: left; min-height: 72px;
+    border: 2px solid transparent; border-radius: 0; padding: 0; background: transparent; text-align: left;
+    min-height: 68px;
 }
 QPushButton[role="listItem"]:hover { background: %hover; }
 QPushButton[role="listItem"]:pressed { background: %pressed; }
@@ -211,8 +217,36 @@ QPushButton[role="chip"]:checked {
     background: %secondaryContainer; color: %onSecondaryContainer; border-color: %secondaryContainer;
     padding-left: 8px;
 }
-/* Chips take the focus from the keyboard only; it shows on their own rounded border, not as a box. */
-QPushButton[role="chip"]:focus { border: 2px solid %primary; }
+
+/* Segmented buttons: a row of checkable choices joined into one outlined bar. */
+QPushButton[segment] {
+    min-height: 40px; padding: 0 16px; border: 1px solid %outline; background: transparent; color: %onSurface;
+}
+QPushButton[segment="first"] { border-radius: 0; border-top-left-radius: 20px; border-bottom-left-radius: 20px; }
+QPushButton[segment="middle"] { border-radius: 0; border-left: none; }
+QPushButton[segment]:hover { background: %hover; }
+QPushButton[segment="last"] {
+    border-radius: 0; border-left: none; border-top-right-radius: 20px; border-bottom-right-radius: 20px;
+}
+QPushButton[segment]:checked { background: %secondaryContainer; color: %onSecondaryContainer; }
+QPushButton[segment]:disabled { color: %disabledText; border-color: %disabledBorder; }
+QPushButton[segment]:checked:disabled { background: %disabledFill; }
+
+/* Where the keyboard is: a ring in the primary tone on every control that takes the focus. The roles
+   drawn without a border keep a transparent one (their minimum height less by as much), so that the ring
+   neither moves their content nor changes their size. */
+QPushButton:focus { border: 2px solid %primary; padding: 0 23px; }
+QPushButton[role="filled"]:focus { border: 2px solid %onPrimaryContainer; padding: 0 24px; }
+QPushButton[role="tonal"]:focus { border: 2px solid %primary; padding: 0 24px; }
+QPushButton[role="text"]:focus { border: 2px solid %primary; padding: 0 12px; }
+QPushButton[role="listItem"]:focus { border: 2px solid %primary; border-radius: 8px; padding: 0; }
+QPushButton[role="chip"]:focus { border: 2px solid %primary; padding: 0 13px; }
+QPushButton[role="chip"]:checked:focus { padding-left: 7px; }
+QPushButton[segment]:focus { border: 2px solid %primary; padding: 0 15px; }
+QToolButton:focus { border: 2px solid %primary; }
+QToolButton[autoRaise="true"]:focus { border: 2px solid %primary; padding: 4px; }
+#titleBar QToolButton:focus { padding: 6px; }
+QAbstractItemView { outline: none; }
 QLabel[textStyle]:disabled { color: %disabledText; }
 
 QDialog QLabel[textStyle="title"] { font-size: 22px; font-weight: 400; }

@@ -7,8 +7,10 @@
 #include "shell/notices.h"
 #include "support/shell_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -73,6 +75,26 @@ TEST(MainMenuPage, ThreeColumnsAboveSixHundredPixelsTwoAtSixHundredAndBelow) {
     }
 }
 
+TEST(MainMenuPage, EveryCardFitsInTheWindowWithoutScrollingFromTheSmallestSizeUp) {
+    for (const QSize size : {QSize(460, 660), QSize(1000, 700), QSize(1280, 720), QSize(1366, 768),
+                             QSize(1920, 1080), QSize(2560, 1080), QSize(700, 1400)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        ShellFixture shell(ShellFixture::Store::onboarded, size);
+        ASSERT_EQ(shell.window->size(), size);
+        QTest::qWait(20);
+        auto* scroll = shell.find<QAbstractScrollArea>("mainMenuScroll");
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        const QRect visible(scroll->viewport()->mapTo(shell.window.get(), QPoint(0, 0)),
+                            scroll->viewport()->size());
+        for (const char* name : cardNames) {
+            auto* card = shell.find<MenuCard>(name);
+            const QRect placed(card->mapTo(shell.window.get(), QPoint(0, 0)), card->size());
+            EXPECT_TRUE(visible.contains(placed)) << name;
+            EXPECT_GE(card->height(), 96) << name;
+        }
+    }
+}
+
 TEST(MainMenuPage, EveryCardAndTheBellOpenTheirScreenAndSaySo) {
     struct Case {
         const char* button;
@@ -115,7 +137,7 @@ TEST(MainMenuPage, SettingsCardOpensTheSettingsMenuAndBackReturns) {
         const char* subtitle;
     };
     for (const Entry& entry :
-         {Entry{"categoriesEntry", "Categorías", "Gestionar lista de categorías"},
+         {Entry{"categoriesEntry", "Categorías", "Las del catálogo anterior"},
           Entry{"backupsEntry", "Backups", "Respaldos automáticos y manuales en Google Drive"}}) {
         auto* button = shell.find<QPushButton>(entry.name);
         EXPECT_EQ(button->findChild<QLabel*>("entryTitleLabel")->text(), entry.title);

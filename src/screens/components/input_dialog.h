@@ -9,8 +9,8 @@ class QVBoxLayout;
 
 // The frame of the small input dialogs: a title, captioned fields one under the other, and the actions
 // "Cancelar" and an accepting one ("Agregar", "Guardar"). The accepting action (or Enter in a field) asks
-// the subclass to check what was typed; input that does not validate keeps the dialog open without a
-// message, unless the subclass refuses it with one (a number beyond the field's limit).
+// the subclass to check what was typed; input that does not validate keeps the dialog open with the
+// subclass's reason under the fields.
 class InputDialog : public QDialog {
     Q_OBJECT
 

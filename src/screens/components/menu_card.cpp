@@ -17,6 +17,7 @@ MenuCard::MenuCard(const QString& title, std::string_view iconName, const QColor
     , _title(title) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    setToolTip(title);
     // Reached with the keyboard, not left focused by a click.
     setFocusPolicy(Qt::TabFocus);
     setStyleSheet(
@@ -25,7 +26,7 @@ MenuCard::MenuCard(const QString& title, std::string_view iconName, const QColor
                        " MenuCard:pressed { background: %4; }"
                        " MenuCard:focus { border: 2px solid %5; }")
             .arg(theme::rgba(color, 0.08), theme::rgba(color, 0.22), theme::rgba(color, 0.14),
-                 theme::rgba(color, 0.24), theme::rgba(color, 0.7)));
+                 theme::rgba(color, 0.24), theme::colors().primary.name()));
 
     QLabel* icon = icons::label(iconName, 28, color, this);
     icon->setObjectName(QStringLiteral("cardIconLabel"));

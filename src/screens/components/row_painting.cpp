@@ -32,6 +32,18 @@ void paintRowHover(QPainter* painter, const QStyleOptionViewItem& option) {
     }
 }
 
+void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& shape, qreal radius) {
+    if (!(option.state & QStyle::State_HasFocus)) {
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(theme::colors().primary, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(shape).adjusted(2, 2, -2, -2), radius, radius);
+    painter->restore();
+}
+
 QRect paintLeadingIcon(QPainter* painter, const QRect& row, std::string_view icon, const QColor& color) {
     const QRect iconRect(row.left() + sidePadding, row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     painter->setPen(color);

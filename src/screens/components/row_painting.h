@@ -35,6 +35,11 @@ QFont rowFont(int pixelSize, QFont::Weight weight);
 // A faint veil over the row while the pointer is on it.
 void paintRowHover(QPainter* painter, const QStyleOptionViewItem& option);
 
+// The focus ring, in the theme's primary tone, around the row the keyboard is on (the current row of a
+// list that has the focus); `shape` is the row's drawn outline, or its whole rectangle.
+void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& shape,
+                   qreal radius = 8);
+
 // The Material icon at the row's left end, centred in height; gives the place it took.
 QRect paintLeadingIcon(QPainter* painter, const QRect& row, std::string_view icon, const QColor& color);
 

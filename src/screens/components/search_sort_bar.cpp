@@ -49,7 +49,8 @@ SearchSortBar::SearchSortBar(const QString& hint, const QString& searchText, QWi
     _ctrl = new QLineEdit(searchText, this);
     _ctrl->setObjectName(QStringLiteral("searchField"));
     _ctrl->setPlaceholderText(hint);
-    _ctrl->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    _ctrl->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition)
+        ->setToolTip(QStringLiteral("Buscar"));
     connect(_ctrl, &QLineEdit::textChanged, this, &SearchSortBar::searchTextChanged);
 
     _sortMenu = new QMenu(this);
@@ -63,6 +64,7 @@ SearchSortBar::SearchSortBar(const QString& hint, const QString& searchText, QWi
 
     _sortButton = new QToolButton(this);
     _sortButton->setObjectName(QStringLiteral("sortButton"));
+    _sortButton->setToolTip(QStringLiteral("Ordenar"));
     _sortButton->setIcon(icons::icon("sort", colors.onSurfaceVariant));
     _sortButton->setIconSize(QSize(24, 24));
     _sortButton->setAutoRaise(true);

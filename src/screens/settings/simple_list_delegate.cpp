@@ -105,6 +105,7 @@ void SimpleListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                       metrics.elidedText(item.name.value_or(QStringLiteral("Sin nombre")), Qt::ElideRight,
                                          textBox.width()));
+    paintRowFocus(painter, option, card.adjusted(-2, -2, 2, 2), 14);
     painter->restore();
 }
 

@@ -67,7 +67,8 @@ int SimpleListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant SimpleListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount() ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
         return {};
     }
     return itemAt(index.row()).name.value_or(QString());

@@ -41,11 +41,12 @@ QPushButton* floatingButton(std::string_view icon, const QColor& background, con
         QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px;"
                        " min-width: %3px; max-width: %3px; min-height: %3px; max-height: %3px;"
                        " padding: 0; }"
-                       " QPushButton:hover { background: %4; }")
+                       " QPushButton:hover { background: %4; }"
+                       " QPushButton:focus { border: 2px solid %5; }")
             .arg(background.name())
             .arg(radius)
             .arg(fabSize)
-            .arg(background.darker(108).name()));
+            .arg(background.darker(108).name(), theme::colors().primary.name()));
     return button;
 }
 
@@ -99,6 +100,7 @@ SimpleListPage::SimpleListPage(Shell shell, SimpleListPageParameters parameters,
     }
     QPushButton* add =
         floatingButton("add", colors.primaryContainer, colors.onPrimaryContainer, 16, "addButton");
+    add->setToolTip(QStringLiteral("Agregar ") + _parameters.entityName.toLower());
     connect(add, &QPushButton::clicked, this, [this] { runDetached(_edit(std::nullopt), notices()); });
     column->addWidget(add, 0, Qt::AlignRight);
     _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -184,6 +186,7 @@ QCoro::Task<> SimpleListPage::_confirmDelete(SimpleListItem item) {
 QCoro::Task<> SimpleListPage::_runChange(QCoro::Task<bool> change) {
     QPointer<SimpleListPage> self(this);
     Notices& notices = this->notices();
+    const std::function<QString(std::exception_ptr)> failureText = _parameters.failureText;
     std::exception_ptr failure;
     try {
         co_await change;
@@ -191,6 +194,7 @@ QCoro::Task<> SimpleListPage::_runChange(QCoro::Task<bool> change) {
         failure = std::current_exception();
     }
     if (failure && self) {
-        notices.show(QStringLiteral("Error: ") + errorText(failure), NoticeKind::failure);
+        notices.show(failureText ? failureText(failure) : QStringLiteral("Error: ") + errorText(failure),
+                     NoticeKind::failure);
     }
 }

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,8 @@ struct SimpleListPageParameters {
     std::function<QCoro::Task<bool>(QString id, QString name)> onUpdate;
     std::function<QCoro::Task<bool>(QString id)> onDelete;
     std::vector<ExtraFabAction> extraActions;
+    // How a change that failed (its task threw) is told; by default "Error: " and the failure's text.
+    std::function<QString(std::exception_ptr)> failureText = {};
 };
 
 // A settings page that lists named records from a stream: a search-and-sort bar over the list, a card

@@ -16,7 +16,9 @@ protected:
                 .code = product.code() ? std::optional<QString>(product.code()->value()) : std::nullopt,
                 .salePricePesos = product.salePrice().pesos,
                 .stockThreshold = product.stockThreshold(),
-                .categoryIds = {}};
+                .categoryIds = {},
+                .stockTracking = std::nullopt,
+                .countedStock = std::nullopt};
     }
 
     std::vector<QString> linkedCategories(const Product& product) {
@@ -25,7 +27,7 @@ protected:
 
     TempStore store;
     SqliteMinimarketDatabase& db = *store;
-    UpdateProduct updateProduct{db.unitOfWork(), Clock()};
+    UpdateProduct updateProduct{db.unitOfWork(), IdGenerator(), Clock()};
     ArchiveProduct archiveProduct{db.unitOfWork(), Clock()};
     Product cheese = seedProduct(
         db,
@@ -134,6 +136,62 @@ TEST_F(UpdateProductTest, AThresholdIsDroppedForAProductWithoutStockTracking) {
 
     EXPECT_EQ(updateProduct.call(input).stockThreshold(), std::nullopt);
     EXPECT_EQ(db.products()->getActiveById(bag.id())->stockThreshold(), std::nullopt);
+}
+
+TEST_F(UpdateProductTest, TrackingTurnedOnStoresTheCountedStockAsACorrectionInTheSameChange) {
+    const Product bag = seedProduct(db, ProductSeed("Bolsa").price(50));
+    UpdateProductInput input = unchanged(bag);
+    input.stockTracking = true;
+    input.stockThreshold = 10;
+    // Without a count, nothing changes at all.
+    EXPECT_THROW(updateProduct.call(input), StockTrackingChangeException);
+    input.countedStock = -1;
+    EXPECT_THROW(updateProduct.call(input), StockTrackingChangeException);
+    EXPECT_FALSE(db.products()->getActiveById(bag.id())->stockTracking());
+
+    input.countedStock = 40;
+    input.salePricePesos = 60;
+    const Product changed = updateProduct.call(input);
+
+    const Product stored = *db.products()->getActiveById(bag.id());
+    EXPECT_TRUE(stored.stockTracking());
+    EXPECT_EQ(stored.stockOnHand(), 40);
+    EXPECT_EQ(stored.stockThreshold(), 10);
+    EXPECT_EQ(stored.salePrice().pesos, 60);
+    EXPECT_EQ(changed.stockOnHand(), 40);
+    const std::vector<MovementRow> movements = storedMovements(db);
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_EQ(movements[0].productId, bag.id().value());
+    EXPECT_EQ(movements[0].reason, "correction");
+    EXPECT_EQ(movements[0].delta, 40);
+    EXPECT_EQ(movements[0].stockAfter, 40);
+    EXPECT_EQ(db.products()->listActive().size(), 2u);
+}
+
+TEST_F(UpdateProductTest, TrackingTurnedOffOnlyAtZeroStockAndOnlyAllTogether) {
+    UpdateProductInput input = unchanged(cheese);
+    input.stockTracking = false;
+    input.name = "Queso mantecoso";
+    EXPECT_THROW(updateProduct.call(input), StockTrackingChangeException);
+    EXPECT_EQ(db.products()->getActiveById(cheese.id())->name(), "Queso");
+    EXPECT_EQ(storedStock(db, cheese.id()), 1500);
+
+    const Product empty = seedProduct(db, ProductSeed("Vacío").stock(0).threshold(2));
+    input = unchanged(empty);
+    input.stockTracking = false;
+    updateProduct.call(input);
+    const Product stored = *db.products()->getActiveById(empty.id());
+    EXPECT_FALSE(stored.stockTracking());
+    EXPECT_EQ(stored.stockOnHand(), std::nullopt);
+    EXPECT_EQ(stored.stockThreshold(), std::nullopt);
+    EXPECT_EQ(rowCount(db, "stock_movements"), 0);
+
+    // Turned on again at a count of 0: tracked, and no movement of nothing.
+    input.stockTracking = true;
+    input.countedStock = 0;
+    updateProduct.call(input);
+    EXPECT_EQ(storedStock(db, empty.id()), 0);
+    EXPECT_EQ(rowCount(db, "stock_movements"), 0);
 }
 
 TEST_F(UpdateProductTest, ArchivingWithdrawsTheProductAndFreesItsCode) {

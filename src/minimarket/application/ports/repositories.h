@@ -27,8 +27,17 @@ public:
     // Stores the name, code, sale price, threshold and change time of a non-archived product; its type,
     // unit, tracking and stock stay as stored. Throws StateError when no such row changed.
     virtual void updateDetails(const Product& product) = 0;
+    // Stores whether a non-archived product tracks its stock, with its stock, threshold and change time.
+    // Throws StateError when no such row changed.
+    virtual void updateStockTracking(const Product& product) = 0;
     // Withdraws a non-archived product from the catalogue; throws StateError when no such row changed.
     virtual void archive(const ProductId& id, Instant when) = 0;
+    // Archived products ordered by name, ignoring letter case.
+    virtual ProductList listArchived() = 0;
+    virtual std::optional<Product> getArchivedById(const ProductId& id) = 0;
+    // Brings an archived product back to the catalogue with the code given (none: without a code);
+    // throws StateError when no archived row changed.
+    virtual void restore(const ProductId& id, const std::optional<ProductCode>& code, Instant when) = 0;
 };
 
 class CategoryRepository {
@@ -39,6 +48,13 @@ public:
     // The categories linked to the product, in the order they were linked.
     virtual std::vector<QString> listIdsForProduct(const ProductId& productId) = 0;
     virtual void unassignAllFromProduct(const ProductId& productId) = 0;
+    virtual void insert(const Category& category, Instant createdAt) = 0;
+    // Throws StateError when no category has the identifier.
+    virtual void rename(const QString& categoryId, const QString& name) = 0;
+    // Throws StateError when no category has the identifier.
+    virtual void remove(const QString& categoryId) = 0;
+    // How many products, archived ones included, are in the category.
+    virtual std::int64_t countProducts(const QString& categoryId) = 0;
 };
 
 class SalesRepository {

@@ -132,9 +132,51 @@ public:
         : TypedError("ProductNotFoundForChangeException") {}
 };
 
+// Stock tracking cannot be turned on without the stock counted, nor off while stock is left; the
+// message says which.
+class StockTrackingChangeException : public ProductError {
+public:
+    static constexpr const char* countMissing = "Stock tracking needs the stock counted now";
+    static constexpr const char* stockLeft = "Stock tracking can be turned off only at zero stock";
+
+    StockTrackingChangeException(const char* message, Product product)
+        : ProductError(message, std::move(product)) {}
+};
+
 // The change would take the product's stock, as read inside the adjustment, below zero.
 class AdjustmentWouldMakeStockNegativeException : public ProductError {
 public:
     explicit AdjustmentWouldMakeStockNegativeException(Product product)
         : ProductError("AdjustmentWouldMakeStockNegativeException", std::move(product)) {}
+};
+
+// Another category already has the name, compared without regard to case and accents.
+class DuplicateCategoryNameException : public TypedError {
+public:
+    explicit DuplicateCategoryNameException(QString existing)
+        : TypedError("DuplicateCategoryNameException")
+        , _existing(std::move(existing)) {}
+    // The other category's name, as stored.
+    const QString& existing() const { return _existing; }
+
+private:
+    QString _existing;
+};
+
+// Products are in the category, so it cannot be removed.
+class CategoryInUseException : public TypedError {
+public:
+    explicit CategoryInUseException(std::int64_t products)
+        : TypedError("CategoryInUseException")
+        , _products(products) {}
+    std::int64_t products() const { return _products; }
+
+private:
+    std::int64_t _products;
+};
+
+class CategoryNotFoundException : public TypedError {
+public:
+    CategoryNotFoundException()
+        : TypedError("CategoryNotFoundException") {}
 };

@@ -22,6 +22,14 @@ constexpr char updateDetailsSql[] =
     " stock_threshold = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
 constexpr char archiveSql[] =
     "UPDATE products SET archived_at = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
+constexpr char updateStockTrackingSql[] =
+    "UPDATE products SET stock_tracking = ?, stock_on_hand = ?, stock_threshold = ?, updated_at = ?"
+    " WHERE id = ? AND archived_at IS NULL";
+const std::string listArchivedSql =
+    selectProducts("WHERE archived_at IS NOT NULL ORDER BY name COLLATE NOCASE ASC, rowid ASC");
+const std::string getArchivedByIdSql = selectProducts("WHERE id = ? AND archived_at IS NOT NULL LIMIT 1");
+constexpr char restoreSql[] = "UPDATE products SET archived_at = NULL, code = ?, updated_at = ? WHERE id = ? "
+                              "AND archived_at IS NOT NULL";
 
 class SqliteProductRepository final : public ProductRepository {
 public:
@@ -87,6 +95,48 @@ public:
         statement.bind(3, id.value());
         if (statement.execute() != 1) {
             throw StateError("Product archive failed for " + id.value().toStdString());
+        }
+    }
+
+    void updateStockTracking(const Product& product) override {
+        auto statement = _statements.get(updateStockTrackingSql);
+        statement.bind(1, std::int64_t{product.stockTracking() ? 1 : 0});
+        statement.bind(2, product.stockOnHand());
+        statement.bind(3, product.stockThreshold());
+        statement.bind(4, timestampText(product.updatedAt()));
+        statement.bind(5, product.id().value());
+        if (statement.execute() != 1) {
+            throw StateError("Product stock tracking update failed for " +
+                             product.id().value().toStdString());
+        }
+    }
+
+    ProductList listArchived() override {
+        auto statement = _statements.get(listArchivedSql);
+        std::vector<Product> products;
+        while (statement.step()) {
+            products.push_back(productFromRow(statement));
+        }
+        return ProductList(std::move(products));
+    }
+
+    std::optional<Product> getArchivedById(const ProductId& id) override {
+        auto statement = _statements.get(getArchivedByIdSql);
+        statement.bind(1, id.value());
+        return first(statement);
+    }
+
+    void restore(const ProductId& id, const std::optional<ProductCode>& code, Instant when) override {
+        auto statement = _statements.get(restoreSql);
+        if (code) {
+            statement.bind(1, code->value());
+        } else {
+            statement.bindNull(1);
+        }
+        statement.bind(2, timestampText(when));
+        statement.bind(3, id.value());
+        if (statement.execute() != 1) {
+            throw StateError("Product restore failed for " + id.value().toStdString());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 
+#include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
@@ -16,6 +17,10 @@ constexpr char assignCategorySql[] = "INSERT INTO product_categories (product_id
 constexpr char listProductCategoriesSql[] =
     "SELECT category_id FROM product_categories WHERE product_id = ? ORDER BY rowid";
 constexpr char unassignCategoriesSql[] = "DELETE FROM product_categories WHERE product_id = ?";
+constexpr char insertCategorySql[] = "INSERT INTO categories (id, name, created_at) VALUES (?, ?, ?)";
+constexpr char renameCategorySql[] = "UPDATE categories SET name = ? WHERE id = ?";
+constexpr char removeCategorySql[] = "DELETE FROM categories WHERE id = ?";
+constexpr char countCategoryProductsSql[] = "SELECT COUNT(*) FROM product_categories WHERE category_id = ?";
 constexpr char insertMovementSql[] =
     "INSERT INTO stock_movements (id, product_id, product_name_snapshot, reason, delta_normalized,"
     " stock_after_normalized, related_sale_id, note, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -57,6 +62,38 @@ public:
         auto statement = _statements.get(unassignCategoriesSql);
         statement.bind(1, productId.value());
         statement.execute();
+    }
+
+    void insert(const Category& category, Instant createdAt) override {
+        auto statement = _statements.get(insertCategorySql);
+        statement.bind(1, category.id());
+        statement.bind(2, category.name());
+        statement.bind(3, timestampText(createdAt));
+        statement.execute();
+    }
+
+    void rename(const QString& categoryId, const QString& name) override {
+        auto statement = _statements.get(renameCategorySql);
+        statement.bind(1, name);
+        statement.bind(2, categoryId);
+        if (statement.execute() != 1) {
+            throw StateError("Category rename failed for " + categoryId.toStdString());
+        }
+    }
+
+    void remove(const QString& categoryId) override {
+        auto statement = _statements.get(removeCategorySql);
+        statement.bind(1, categoryId);
+        if (statement.execute() != 1) {
+            throw StateError("Category removal failed for " + categoryId.toStdString());
+        }
+    }
+
+    std::int64_t countProducts(const QString& categoryId) override {
+        auto statement = _statements.get(countCategoryProductsSql);
+        statement.bind(1, categoryId);
+        statement.step();
+        return statement.columnInteger(0);
     }
 
 private:

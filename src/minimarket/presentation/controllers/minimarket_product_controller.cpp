@@ -14,8 +14,12 @@ MinimarketProductController::MinimarketProductController(SqliteMinimarketDatabas
     , _database(database)
     , _createProduct(database.unitOfWork(), IdGenerator(), Clock())
     , _adjustStock(database.unitOfWork(), IdGenerator(), Clock())
-    , _updateProduct(database.unitOfWork(), Clock())
+    , _updateProduct(database.unitOfWork(), IdGenerator(), Clock())
     , _archiveProduct(database.unitOfWork(), Clock())
+    , _restoreProduct(database.unitOfWork(), Clock())
+    , _createCategory(database.unitOfWork(), IdGenerator(), Clock())
+    , _renameCategory(database.unitOfWork())
+    , _removeCategory(database.unitOfWork())
     , _listReplenishmentCandidates(database.products()) {}
 
 MinimarketProductController::~MinimarketProductController() = default;
@@ -48,6 +52,38 @@ QCoro::Task<bool> MinimarketProductController::update(UpdateProductInput input) 
 
 QCoro::Task<bool> MinimarketProductController::archive(Product product) {
     return _change([this, id = product.id()] { _archiveProduct.call(id); });
+}
+
+QCoro::Task<> MinimarketProductController::loadArchived() {
+    _loadFailed = _lastFailure.capture([&] { _archivedProducts = _database.products()->listArchived(); });
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<bool> MinimarketProductController::restore(Product product) {
+    _lastRestored.reset();
+    // Made apart from the co_await: g++ 12 can destroy an argument made inside a co_await expression twice.
+    QCoro::Task<bool> restoring =
+        _change([this, id = product.id()] { _lastRestored = _restoreProduct.call(id); });
+    const bool restored = co_await restoring;
+    if (restored) {
+        co_await loadArchived();
+    }
+    co_return restored;
+}
+
+QCoro::Task<bool> MinimarketProductController::createCategory(QString name) {
+    return _change([this, name = std::move(name)] { _createCategory.call(name); });
+}
+
+QCoro::Task<bool> MinimarketProductController::renameCategory(QString categoryId, QString name) {
+    return _change([this, categoryId = std::move(categoryId), name = std::move(name)] {
+        _renameCategory.call(categoryId, name);
+    });
+}
+
+QCoro::Task<bool> MinimarketProductController::removeCategory(QString categoryId) {
+    return _change([this, categoryId = std::move(categoryId)] { _removeCategory.call(categoryId); });
 }
 
 std::vector<QString> MinimarketProductController::categoryIdsOf(const ProductId& productId) const {

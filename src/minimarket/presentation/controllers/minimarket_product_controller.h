@@ -2,8 +2,10 @@
 
 #include "minimarket/application/use_cases/adjust_stock.h"
 #include "minimarket/application/use_cases/archive_product.h"
+#include "minimarket/application/use_cases/category_changes.h"
 #include "minimarket/application/use_cases/create_product.h"
 #include "minimarket/application/use_cases/list_replenishment_candidates.h"
+#include "minimarket/application/use_cases/restore_product.h"
 #include "minimarket/application/use_cases/update_product.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/product_list.h"
@@ -61,6 +63,18 @@ public:
     QCoro::Task<bool> update(UpdateProductInput input);
     // True when the product was archived (the lists are then reloaded, without it).
     QCoro::Task<bool> archive(Product product);
+    // Archived products by name, as read by the last loadArchived.
+    const ProductList& archivedProducts() const { return _archivedProducts; }
+    // Reads the archived products; never fails (a failure ends in errorMessage).
+    QCoro::Task<> loadArchived();
+    // True when the product is back in the catalogue (both lists are then reloaded); what the restore
+    // did is then in lastRestored.
+    QCoro::Task<bool> restore(Product product);
+    const std::optional<RestoredProduct>& lastRestored() const { return _lastRestored; }
+    // True when the category change was stored (the lists are then reloaded).
+    QCoro::Task<bool> createCategory(QString name);
+    QCoro::Task<bool> renameCategory(QString categoryId, QString name);
+    QCoro::Task<bool> removeCategory(QString categoryId);
     // The categories of a product, in the order they were chosen; empty when they cannot be read.
     std::vector<QString> categoryIdsOf(const ProductId& productId) const;
 
@@ -77,10 +91,16 @@ private:
     AdjustStock _adjustStock;
     UpdateProduct _updateProduct;
     ArchiveProduct _archiveProduct;
+    RestoreProduct _restoreProduct;
+    CreateCategory _createCategory;
+    RenameCategory _renameCategory;
+    RemoveCategory _removeCategory;
     ListReplenishmentCandidates _listReplenishmentCandidates;
     ProductList _products;
     ProductList _replenishmentCandidates;
     std::vector<Category> _categories;
+    ProductList _archivedProducts;
+    std::optional<RestoredProduct> _lastRestored;
     bool _isLoading = false;
     bool _loadFailed = false;
     LastFailure _lastFailure;

@@ -36,6 +36,9 @@ std::optional<QString> domainSentence(const char* message) {
     if (std::strcmp(message, "Product name is required") == 0) {
         return QStringLiteral("Falta el nombre del producto.");
     }
+    if (std::strcmp(message, "Category name is required") == 0) {
+        return QStringLiteral("Falta el nombre de la categoría.");
+    }
     if (std::strcmp(message, "Store name is required") == 0) {
         return QStringLiteral("Falta el nombre de la tienda.");
     }
@@ -108,6 +111,25 @@ std::optional<QString> sentence(std::exception_ptr failure) {
     } catch (const AdjustmentWouldMakeStockNegativeException& error) {
         return ended(QStringLiteral("El stock de %1 no puede quedar bajo cero: quedan %2")
                          .arg(error.product().name(), stockOf(error.product())));
+    } catch (const StockTrackingChangeException& error) {
+        if (std::strcmp(error.what(), StockTrackingChangeException::stockLeft) == 0) {
+            return ended(
+                QStringLiteral("Para dejar de controlar el stock de %1, primero ajústalo a 0: quedan %2")
+                    .arg(error.product().name(), stockOf(error.product())));
+        }
+        return QStringLiteral("Para controlar el stock de %1, escribe el stock que hay ahora.")
+            .arg(error.product().name());
+    } catch (const DuplicateCategoryNameException& error) {
+        return QStringLiteral("Ya hay una categoría \"%1\": usa otro nombre.").arg(error.existing());
+    } catch (const CategoryInUseException& error) {
+        return error.products() == 1
+                   ? QStringLiteral("No se puede eliminar: 1 producto está en esta categoría. Quítala de ese "
+                                    "producto primero.")
+                   : QStringLiteral("No se puede eliminar: %1 productos están en esta categoría. Quítala de "
+                                    "esos productos primero.")
+                         .arg(error.products());
+    } catch (const CategoryNotFoundException&) {
+        return QStringLiteral("Esta categoría ya no existe: actualiza la lista.");
     } catch (const ProductNotFoundForAdjustmentException&) {
         return productGone;
     } catch (const ProductNotFoundForChangeException&) {

@@ -7,10 +7,9 @@ std::uint64_t magnitude(std::int64_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
-} // namespace
-
-QString formatClp(std::int64_t pesos) {
-    const QString digits = QString::number(magnitude(pesos));
+// The digits with every three grouped by ".", as the shop writes thousands.
+QString groupedDigits(std::uint64_t value) {
+    const QString digits = QString::number(value);
     QString grouped;
     grouped.reserve(digits.size() + digits.size() / 3);
     for (qsizetype i = 0; i < digits.size(); ++i) {
@@ -19,18 +18,25 @@ QString formatClp(std::int64_t pesos) {
         }
         grouped += digits[i];
     }
-    return (pesos < 0 ? QStringLiteral("$-") : QStringLiteral("$")) + grouped;
+    return grouped;
+}
+
+} // namespace
+
+QString formatClp(std::int64_t pesos) {
+    return (pesos < 0 ? QStringLiteral("$-") : QStringLiteral("$")) + groupedDigits(magnitude(pesos));
 }
 
 QString formatStock(std::optional<std::int64_t> quantity, std::string_view unitName) {
     if (!quantity) {
-        return QStringLiteral("Sin stock");
+        return QStringLiteral("Sin control de stock");
     }
     if (unitName == "gram") {
         const std::uint64_t grams = magnitude(*quantity);
-        return QStringLiteral("%1%2.%3 kg")
+        // A "." would read as thousands here: the decimals follow a comma.
+        return QStringLiteral("%1%2,%3 kg")
             .arg(*quantity < 0 ? QStringLiteral("-") : QString())
-            .arg(grams / 1000)
+            .arg(groupedDigits(grams / 1000))
             .arg(grams % 1000, 3, 10, QLatin1Char('0'));
     }
     return QStringLiteral("%1 un.").arg(*quantity);

@@ -3,6 +3,7 @@
 #include "minimarket/presentation/formatters/formatters.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -12,6 +13,15 @@ constexpr std::int64_t maxGrams = std::numeric_limits<std::int64_t>::max() / 10;
 
 const QRegularExpression& wholeNumberPattern() {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    return pattern;
+}
+
+// Pesos as the shop writes them: plain digits, or digits grouped by "." in threes ("20.000"), after an
+// optional sign and "$". A "." anywhere else ("1.50") makes the text no amount at all, so that nobody
+// is charged a hundredth of what they meant.
+const QRegularExpression& pesosPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?)\\$?\\s*([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+)$"));
     return pattern;
 }
 
@@ -84,9 +94,14 @@ std::optional<std::int64_t> parseKilogramsAsGrams(const QString& text) {
 }
 
 TypedNumber readTypedPesos(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return withinLimit(parseWholeNumber(trimmed), wholeNumberPattern().match(trimmed).hasMatch(),
-                       trimmed.startsWith(QLatin1Char('-')), maxTypedPesos);
+    const QRegularExpressionMatch match = pesosPattern().match(text.trimmed());
+    if (!match.hasMatch()) {
+        return {.value = std::nullopt, .beyondLimit = false};
+    }
+    QString digits = match.captured(1) + match.captured(2);
+    digits.remove(QLatin1Char('.'));
+    return withinLimit(parseWholeNumber(digits), true, match.captured(1) == QLatin1String("-"),
+                       maxTypedPesos);
 }
 
 TypedNumber readTypedQuantity(const QString& text, ProductType type) {
@@ -98,6 +113,18 @@ TypedNumber readTypedQuantity(const QString& text, ProductType type) {
     const QString normalized = normalizedDecimal(text);
     return withinLimit(parseKilogramsAsGrams(normalized), isDecimalNumber(normalized),
                        normalized.startsWith(QLatin1Char('-')), maxTypedGrams);
+}
+
+std::optional<std::int64_t> readTypedStock(const QString& text, ProductType type) {
+    const std::optional<std::int64_t> quantity = readTypedQuantity(text, type).value;
+    const QString trimmed = text.trimmed();
+    const bool belowZero =
+        trimmed.startsWith(QLatin1Char('-')) &&
+        std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (!quantity || *quantity < 0 || belowZero) {
+        return std::nullopt;
+    }
+    return quantity;
 }
 
 QString typedQuantityText(std::int64_t quantity, ProductType type) {
@@ -137,6 +164,20 @@ QString countLimitText() {
 
 QString pesosLimitText() {
     return QStringLiteral("Máximo ") + formatClp(maxTypedPesos);
+}
+
+QString pesosUnreadableText() {
+    return QStringLiteral("Escriba el monto en pesos, solo con números (por ejemplo 1.500).");
+}
+
+QString quantityUnreadableText(ProductType type) {
+    return type == ProductType::weighed
+               ? QStringLiteral("Escriba el peso en kg, con coma para los gramos (por ejemplo 0,750).")
+               : QStringLiteral("Escriba una cantidad entera de unidades (por ejemplo 3).");
+}
+
+QString notPositiveText() {
+    return QStringLiteral("Debe ser mayor que cero.");
 }
 
 QString quantityLimitText(ProductType type) {

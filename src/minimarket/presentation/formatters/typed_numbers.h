@@ -32,11 +32,17 @@ struct TypedNumber {
     bool beyondLimit = false;
 };
 
-// Whole pesos, up to maxTypedPesos.
+// Whole pesos, up to maxTypedPesos, typed as the shop writes them: "1500", "1.500", "$1.500", "$ 20.000".
+// A "." that does not group three digits ("1.50", "15.00") makes the text no amount.
 TypedNumber readTypedPesos(const QString& text);
 // A quantity in the normalised unit of the type: whole units up to maxTypedUnits, or kilograms as grams
 // up to maxTypedGrams.
 TypedNumber readTypedQuantity(const QString& text, ProductType type);
+
+// A stock of 0 or more typed into a field of the type, up to its limit: whole units, or kilograms
+// (comma or point, no thousands separator) as grams rounded half away from zero. Nothing when it is
+// not one, or when it is below zero however little: -0,0001 kg is refused though it comes to no gram.
+std::optional<std::int64_t> readTypedStock(const QString& text, ProductType type);
 
 // A normalised quantity as a person would type it into a quantity field of the type, which
 // readTypedQuantity reads back to the same value: units as they are ("12"), grams as kilograms with a
@@ -47,6 +53,10 @@ QString typedQuantityText(std::int64_t quantity, ProductType type);
 // "Máximo 1.000 kg".
 QString pesosLimitText();
 QString quantityLimitText(ProductType type);
+// How a field refuses a text that is no number of its kind, and a number that must be above zero.
+QString pesosUnreadableText();
+QString quantityUnreadableText(ProductType type);
+QString notPositiveText();
 
 // How many units a count typed before a "*" may add at once.
 inline constexpr std::int64_t maxTypedCount = 999;

@@ -68,13 +68,15 @@ struct CatalogueStore : TempStore {
     }
 
     void rename(const Product& product, const QString& name) {
-        UpdateProduct(db->unitOfWork(), Clock())
+        UpdateProduct(db->unitOfWork(), IdGenerator(), Clock())
             .call({.productId = product.id(),
                    .name = name,
                    .code = product.code() ? std::optional<QString>(product.code()->value()) : std::nullopt,
                    .salePricePesos = product.salePrice().pesos,
                    .stockThreshold = product.stockThreshold(),
-                   .categoryIds = {}});
+                   .categoryIds = {},
+                   .stockTracking = std::nullopt,
+                   .countedStock = std::nullopt});
     }
 
     // What a store opened afresh on the same file lists.
@@ -114,13 +116,15 @@ TEST(ActiveProducts, ListAfterAChangeIsWhatAFreshReadGives) {
         {"a renamed product", [](CatalogueStore& s) { s.rename(s.rice(), QStringLiteral("Zapallo")); }, true},
         {"a product under a new code",
          [](CatalogueStore& s) {
-             UpdateProduct(s->unitOfWork(), Clock())
+             UpdateProduct(s->unitOfWork(), IdGenerator(), Clock())
                  .call({.productId = s.coffee().id(),
                         .name = s.coffee().name(),
                         .code = QStringLiteral("781"),
                         .salePricePesos = 990,
                         .stockThreshold = 9,
-                        .categoryIds = {}});
+                        .categoryIds = {},
+                        .stockTracking = std::nullopt,
+                        .countedStock = std::nullopt});
          },
          false},
         {"an archived product",

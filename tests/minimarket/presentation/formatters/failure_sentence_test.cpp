@@ -22,7 +22,7 @@ TEST(FailureSentence, SaysInSpanishWhatFailedAndWhatToDoAndKeepsTheWordsOfTheUnf
         {"stock short of a unit product", std::make_exception_ptr(InsufficientStockException(milk)),
          "No hay stock suficiente de Leche entera 1 L: quedan 1 un."},
         {"stock short of a weighed product", std::make_exception_ptr(InsufficientStockException(cheese)),
-         "No hay stock suficiente de Queso gauda: quedan 0.250 kg."},
+         "No hay stock suficiente de Queso gauda: quedan 0,250 kg."},
         {"received below the cash total", std::make_exception_ptr(InsufficientCashReceivedException()),
          "El monto recibido es menor que el total en efectivo: corrígelo o déjalo vacío."},
         {"a product gone from the catalogue", std::make_exception_ptr(ProductNotFoundException()),

@@ -5,9 +5,12 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/counter/scan_code_action.h"
+#include "screens/components/confirm_dialog.h"
 #include "screens/components/flow_layout.h"
 #include "screens/components/scrolled_page.h"
+#include "screens/components/segment_button.h"
 #include "screens/components/switch_button.h"
+#include "shell/dialogs.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
@@ -31,28 +34,9 @@ namespace {
 constexpr int maximumColumnWidth = 560;
 const QString defaultAlert = QStringLiteral("3");
 
-// Whether a typed number is below zero, however small: -0,0001 kg is refused even though it comes to
-// no gram at all.
-bool typedBelowZero(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.startsWith(QLatin1Char('-')) &&
-           std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-}
-
-// A typed quantity of 0 or more in the normalised unit of the type, up to the limit of the type: whole
-// units, or kilograms (comma or point, no thousands separator) as grams rounded half away from zero.
-// Nothing when it is not one.
-std::optional<std::int64_t> typedQuantity(const QString& text, ProductType type) {
-    const std::optional<std::int64_t> quantity = readTypedQuantity(text, type).value;
-    if (!quantity || *quantity < 0 || typedBelowZero(text)) {
-        return std::nullopt;
-    }
-    return quantity;
-}
-
 // The message under a quantity field that does not validate: "Cantidad inválida", or the limit.
 QString quantityMessage(const QString& text, ProductType type) {
-    if (typedQuantity(text, type)) {
+    if (readTypedStock(text, type)) {
         return QString();
     }
     return readTypedQuantity(text, type).beyondLimit ? quantityLimitText(type)
@@ -60,37 +44,7 @@ QString quantityMessage(const QString& text, ProductType type) {
 }
 
 QString formStyleSheet() {
-    const theme::ColorScheme& c = theme::colors();
-    return QStringLiteral(R"(
-QPushButton[segment] {
-    min-height: 40px; padding: 0 16px; border: 1px solid %outline; background: transparent; color: %onSurface;
-}
-QPushButton[segment="first"] { border-radius: 0; border-top-left-radius: 20px; border-bottom-left-radius: 20px; }
-QPushButton[segment="last"] {
-    border-radius: 0; border-left: none; border-top-right-radius: 20px; border-bottom-right-radius: 20px;
-}
-QPushButton[segment]:checked { background: %secondaryContainer; color: %onSecondaryContainer; }
-QLabel#categoriesHeading { font-size: 15px; font-weight: 700; }
-)")
-        .replace(QStringLiteral("%outline"), c.outline.name())
-        .replace(QStringLiteral("%onSurfaceVariant"), c.onSurfaceVariant.name())
-        .replace(QStringLiteral("%onSurface"), c.onSurface.name())
-        .replace(QStringLiteral("%onSecondaryContainer"), c.onSecondaryContainer.name())
-        .replace(QStringLiteral("%secondaryContainer"), c.secondaryContainer.name());
-}
-
-QPushButton* segmentButton(const QString& text, const char* objectName, const char* position) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setProperty("segment", QString::fromLatin1(position));
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // The selected segment carries a check mark, as Material's segmented buttons do.
-    QObject::connect(button, &QPushButton::toggled, button, [button](bool checked) {
-        button->setIcon(checked ? icons::icon("check", theme::colors().onSecondaryContainer) : QIcon());
-    });
-    return button;
+    return QStringLiteral("QLabel#categoriesHeading { font-size: 15px; font-weight: 700; }");
 }
 
 void setInvalid(QLineEdit* edit, bool invalid) {
@@ -172,7 +126,7 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, std::optio
     }
     _alert.edit->setText(defaultAlert);
     form->addWidget(_quantityFields);
-    connect(_trackingSwitch, &SwitchButton::toggled, _quantityFields, &QWidget::setVisible);
+    connect(_trackingSwitch, &SwitchButton::toggled, this, &MinimarketProductFormScreen::_showStockFields);
 
     _categoriesSection = new QWidget();
     _categoriesSection->setObjectName(QStringLiteral("categoriesSection"));
@@ -216,27 +170,81 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, std::optio
     connect(&_products, &MinimarketProductController::changed, this,
             &MinimarketProductFormScreen::_showCategories);
     _showCategories();
+    _untouched = _typedState();
+}
+
+QStringList MinimarketProductFormScreen::_typedState() const {
+    QStringList state{
+        _kiloSegment->isChecked() ? QStringLiteral("kilo") : QStringLiteral("unit"),
+        _trackingSwitch->isChecked() ? QStringLiteral("tracked") : QStringLiteral("untracked"),
+    };
+    for (const Field* field : {&_name, &_code, &_price, &_initialStock, &_alert}) {
+        state.append(field->edit->text());
+    }
+    state.append(QStringList(_selectedCategoryIds.begin(), _selectedCategoryIds.end()).join(u'\n'));
+    return state;
+}
+
+bool MinimarketProductFormScreen::mayGoBack() {
+    if (_saving || _typedState() == _untouched) {
+        return !_saving;
+    }
+    // Started, not awaited: the form closes itself once the person agreed.
+    runDetached(_confirmDiscard(), notices());
+    return false;
+}
+
+QCoro::Task<> MinimarketProductFormScreen::_confirmDiscard() {
+    QPointer<MinimarketProductFormScreen> self(this);
+    const QString text =
+        _editing ? QStringLiteral("Los cambios de \"%1\" no se han guardado. ¿Salir sin guardarlos?")
+                       .arg(_editing->name())
+                 : QStringLiteral("El producto nuevo no se ha guardado. ¿Salir sin guardarlo?");
+    auto* dialog = new ConfirmDialog(
+        _editing ? QStringLiteral("Descartar cambios") : QStringLiteral("Descartar producto"), text,
+        QStringLiteral("Descartar"), ConfirmDialog::Kind::destructive, this);
+    // Made apart from the co_await: g++ 12 can destroy a temporary made inside a co_await expression
+    // twice.
+    auto asking = showDialog(dialog);
+    const std::optional<bool> discard = co_await asking;
+    if (!self || !discard) {
+        co_return;
+    }
+    navigator().close(this);
 }
 
 void MinimarketProductFormScreen::_fillIn(const Product& product) {
     // The stock and its movements are counted in the type's unit, and only tracked products have them.
     (product.type() == ProductType::weighed ? _kiloSegment : _unitSegment)->setChecked(true);
-    _unitSegment->setEnabled(false);
-    _kiloSegment->setEnabled(false);
-    _trackingSwitch->setChecked(product.stockTracking());
-    _quantityFields->setVisible(product.stockTracking());
-    _trackingSwitch->setEnabled(false);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(_initialStock.label), static_cast<QWidget*>(_initialStock.edit),
-          static_cast<QWidget*>(_initialStock.error)}) {
-        widget->hide();
+    for (QPushButton* segment : {_unitSegment, _kiloSegment}) {
+        segment->setEnabled(false);
+        segment->setToolTip(
+            QStringLiteral("El tipo de venta no se puede cambiar: el stock y sus movimientos se cuentan en "
+                           "él. Para venderlo de otra forma, cree un producto nuevo."));
     }
+    _trackingSwitch->setChecked(product.stockTracking());
+    _showStockFields();
     _name.edit->setText(product.name());
     _code.edit->setText(product.code() ? product.code()->value() : QString());
     _price.edit->setText(QString::number(product.salePrice().pesos));
     _alert.edit->setText(
         product.stockThreshold() ? typedQuantityText(*product.stockThreshold(), product.type()) : QString());
     _selectedCategoryIds = _products.categoryIdsOf(product.id());
+}
+
+void MinimarketProductFormScreen::_showStockFields() {
+    const bool tracking = _trackingSwitch->isChecked();
+    _quantityFields->setVisible(tracking);
+    // A product's stock is typed when it starts being tracked: at its creation, or when an untracked
+    // product is switched over. A tracked product's stock changes only through an adjustment.
+    const bool counted = tracking && !_tracksStock();
+    _initialStock.label->setVisible(counted);
+    _initialStock.edit->setVisible(counted);
+    _initialStock.error->setVisible(counted && !_initialStock.error->text().isEmpty());
+}
+
+bool MinimarketProductFormScreen::_tracksStock() const {
+    return _editing && _editing->stockTracking();
 }
 
 void MinimarketProductFormScreen::showEvent(QShowEvent* event) {
@@ -272,8 +280,13 @@ void MinimarketProductFormScreen::_setType(ProductType type) {
     _type = type;
     const bool weighed = type == ProductType::weighed;
     _price.label->setText(weighed ? QStringLiteral("Precio por kg") : QStringLiteral("Precio por unidad"));
-    _initialStock.label->setText(weighed ? QStringLiteral("Stock inicial (kg)")
-                                         : QStringLiteral("Stock inicial (unidades)"));
+    if (_editing) {
+        _initialStock.label->setText(weighed ? QStringLiteral("Stock contado ahora (kg)")
+                                             : QStringLiteral("Stock contado ahora (unidades)"));
+    } else {
+        _initialStock.label->setText(weighed ? QStringLiteral("Stock inicial (kg)")
+                                             : QStringLiteral("Stock inicial (unidades)"));
+    }
     _alert.label->setText(weighed ? QStringLiteral("Alerta bajo (kg)")
                                   : QStringLiteral("Alerta bajo (unidades)"));
     if (changed) {
@@ -334,7 +347,7 @@ bool MinimarketProductFormScreen::_validate() {
                           : price.value     ? QString()
                                             : QStringLiteral("Ingrese pesos"));
     if (_trackingSwitch->isChecked()) {
-        if (!_editing) {
+        if (!_tracksStock()) {
             const QString initial = _initialStock.edit->text();
             valid &= show(_initialStock, initial.trimmed().isEmpty() ? QStringLiteral("Requerido")
                                                                      : quantityMessage(initial, _type));
@@ -358,7 +371,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     const std::int64_t price = readTypedPesos(_price.edit->text()).value.value_or(0);
     const QString alert = _alert.edit->text();
     const std::optional<std::int64_t> threshold =
-        tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt;
+        tracking && !alert.trimmed().isEmpty() ? readTypedStock(alert, _type) : std::nullopt;
 
     QPointer<MinimarketProductFormScreen> self(this);
     MinimarketProductController& products = _products;
@@ -373,6 +386,10 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .salePricePesos = price,
                   .stockThreshold = threshold,
                   .categoryIds = _selectedCategoryIds,
+                  .stockTracking = tracking,
+                  .countedStock = tracking && !_tracksStock()
+                                      ? readTypedStock(_initialStock.edit->text(), _type)
+                                      : std::nullopt,
               })
             : products.create({
                   .name = _name.edit->text(),
@@ -380,7 +397,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .productType = _type,
                   .salePricePesos = price,
                   .stockTracking = tracking,
-                  .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
+                  .initialStock = tracking ? readTypedStock(_initialStock.edit->text(), _type) : std::nullopt,
                   .stockThreshold = threshold,
                   .categoryIds = _selectedCategoryIds,
               });

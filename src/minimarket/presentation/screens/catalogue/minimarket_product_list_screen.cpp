@@ -4,10 +4,11 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
+#include "minimarket/presentation/screens/catalogue/product_categories_screen.h"
 #include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/catalogue/product_row_delegate.h"
-#include "minimarket/presentation/screens/counter/scan_code_action.h"
 #include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
+#include "minimarket/presentation/screens/counter/scan_code_action.h"
 #include "screens/components/confirm_dialog.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
@@ -19,6 +20,7 @@
 #include "shell/theme.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -58,15 +60,25 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
 
     auto* refresh = new QAction(icons::icon("refresh", colors.onSurfaceVariant), QString(), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(QStringLiteral("Actualizar"));
     // Started, not awaited: the model notifies when the lists are in.
     connect(refresh, &QAction::triggered, this, [this] { runDetached(_products.load(), notices()); });
     addTitleAction(refresh);
+    auto* categories = new QAction(icons::icon("category", colors.onSurfaceVariant), QString(), this);
+    categories->setObjectName(QStringLiteral("productCategoriesButton"));
+    categories->setToolTip(QStringLiteral("Categorías de productos"));
+    connect(categories, &QAction::triggered, this, [this] {
+        // Nothing waits for it: the inventory follows the model's notifications meanwhile.
+        runDetached(navigator().push(new ProductCategoriesScreen(this->shell())), notices());
+    });
+    addTitleAction(categories);
 
     _searchField = new QLineEdit();
     _searchField->setObjectName(QStringLiteral("searchField"));
     _searchField->setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
     _searchField->setClearButtonEnabled(false);
-    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition)
+        ->setToolTip(QStringLiteral("Buscar"));
     addScanCodeAction(this, _searchField);
 
     _listModel = new ProductListModel(this);
@@ -91,9 +103,18 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 8, 0, 0);
     contentLayout->setSpacing(8);
-    auto* searchRow = new QVBoxLayout();
+    _archivedChip = new QPushButton(QStringLiteral("Archivados"));
+    _archivedChip->setObjectName(QStringLiteral("archivedFilterChip"));
+    theme::setButtonRole(_archivedChip, theme::ButtonRole::chip);
+    _archivedChip->setCheckable(true);
+    _archivedChip->setCursor(Qt::PointingHandCursor);
+    _archivedChip->setToolTip(QStringLiteral("Mostrar los productos archivados"));
+    connect(_archivedChip, &QPushButton::toggled, this, &MinimarketProductListScreen::_showArchived);
+    auto* searchRow = new QHBoxLayout();
     searchRow->setContentsMargins(16, 0, 16, 0);
-    searchRow->addWidget(_searchField);
+    searchRow->setSpacing(8);
+    searchRow->addWidget(_searchField, 1);
+    searchRow->addWidget(_archivedChip);
     contentLayout->addLayout(searchRow);
     contentLayout->addWidget(_results, 1);
 
@@ -110,9 +131,10 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     _addButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
                        " min-height: 56px; padding: 0 20px 0 16px; font-size: 15px; }"
-                       " QPushButton:hover { background: %3; }")
+                       " QPushButton:hover { background: %3; }"
+                       " QPushButton:focus { border: 2px solid %4; }")
             .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name(),
-                 colors.primaryContainer.darker(106).name()));
+                 colors.primaryContainer.darker(106).name(), colors.primary.name()));
     // Started, not awaited: the screen goes on listening to the model while the form is open.
     connect(_addButton, &QPushButton::clicked, this,
             [this] { runDetached(_openProductForm(std::nullopt), notices()); });
@@ -137,6 +159,7 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     addMenuEntry(QStringLiteral("Editar"), "editProductAction", &MinimarketProductListScreen::_edit);
     addMenuEntry(QStringLiteral("Archivar producto"), "archiveProductAction",
                  &MinimarketProductListScreen::_archive);
+    addMenuEntry(QStringLiteral("Restaurar"), "restoreProductAction", &MinimarketProductListScreen::_restore);
 
     connect(&_products, &MinimarketProductController::changed, this,
             &MinimarketProductListScreen::_showModelState);
@@ -162,17 +185,29 @@ void MinimarketProductListScreen::_placeAddButton() {
 }
 
 void MinimarketProductListScreen::_showModelState() {
+    const ProductList& listed = _listingArchived ? _products.archivedProducts() : _products.products();
     if (_products.isLoading()) {
         _body->showLoading();
     } else if (_products.errorMessage() && _products.loadFailed()) {
         // A refused adjustment or creation is told in a notice; only a failed load hides the list.
         _body->showMessage(failureSentence(_products.failure()));
-    } else if (_products.products().empty()) {
-        _body->showMessage(QStringLiteral("No hay productos."));
+    } else if (listed.empty()) {
+        _body->showMessage(_listingArchived ? QStringLiteral("No hay productos archivados.")
+                                            : QStringLiteral("No hay productos."));
     } else {
-        _listModel->setProducts(_products.products());
+        _listModel->setProducts(listed);
         _body->showContent();
     }
+}
+
+void MinimarketProductListScreen::_showArchived(bool archived) {
+    _listingArchived = archived;
+    _addButton->setVisible(!archived);
+    if (archived) {
+        // Started, not awaited: the model notifies when the archived products are in.
+        runDetached(_products.loadArchived(), notices());
+    }
+    _showModelState();
 }
 
 void MinimarketProductListScreen::_showFilterResult() {
@@ -185,6 +220,14 @@ void MinimarketProductListScreen::_showFilterResult() {
 
 void MinimarketProductListScreen::_openRowMenu(const QModelIndex& index, const QRect& buttonRect) {
     _menuProduct = _listModel->productAt(index.row());
+    const auto show = [this](const char* action, bool shown) {
+        _rowMenu->findChild<QAction*>(QString::fromLatin1(action))->setVisible(shown);
+    };
+    // A product that does not track its stock has none to adjust; an archived one can only come back.
+    show("adjustStockAction", !_listingArchived && _menuProduct && _menuProduct->stockTracking());
+    show("editProductAction", !_listingArchived);
+    show("archiveProductAction", !_listingArchived);
+    show("restoreProductAction", _listingArchived);
     const QPoint below = _listView->viewport()->mapToGlobal(buttonRect.bottomRight());
     _rowMenu->popup(QPoint(below.x() - _rowMenu->sizeHint().width() + 1, below.y()));
 }
@@ -212,7 +255,8 @@ QCoro::Task<> MinimarketProductListScreen::_archive(Product product) {
     MinimarketProductController& products = _products;
     const std::optional<bool> confirmed = co_await showDialog(new ConfirmDialog(
         QStringLiteral("Archivar producto"),
-        QStringLiteral("¿Archivar \"%1\"? Dejará de aparecer en la venta, el inventario y la lista por "
+        QStringLiteral("¿Archivar \"%1\"? No se podrá vender hasta que se restaure. Dejará de aparecer en la "
+                       "venta, el inventario y la lista por "
                        "reponer, y su código quedará libre. Las ventas pasadas lo conservan.")
             .arg(product.name()),
         QStringLiteral("Archivar"), ConfirmDialog::Kind::destructive, this));
@@ -231,31 +275,61 @@ QCoro::Task<> MinimarketProductListScreen::_archive(Product product) {
     }
 }
 
-QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {
+QCoro::Task<> MinimarketProductListScreen::_restore(Product product) {
     QPointer<MinimarketProductListScreen> self(this);
     MinimarketProductController& products = _products;
-    const std::optional<StockAdjustment> adjustment =
-        co_await showDialog(new StockAdjustmentDialog(product, this));
+    QCoro::Task<bool> restoring = products.restore(product);
+    const bool restored = co_await restoring;
+    if (!self) {
+        co_return;
+    }
+    if (!restored) {
+        notices().show(failureSentence(products.failure()), NoticeKind::failure);
+    } else if (const std::optional<Product>& holder = products.lastRestored()->codeHolder) {
+        notices().show(QStringLiteral("\"%1\" está de vuelta, sin código: el código %2 lo usa ahora \"%3\".")
+                           .arg(product.name(), product.code()->value(), holder->name()),
+                       NoticeKind::neutral);
+    } else {
+        notices().show(QStringLiteral("\"%1\" está de vuelta en el inventario.").arg(product.name()),
+                       NoticeKind::success);
+    }
+}
+
+QCoro::Task<> MinimarketProductListScreen::_adjustStock(Product product) {
+    QPointer<MinimarketProductListScreen> self(this);
+    auto* dialog = new StockAdjustmentDialog(product, this);
+    // Started, not awaited: the dialog is told the outcome, and it is the dialog that is awaited here.
+    connect(dialog, &StockAdjustmentDialog::submitted, this,
+            [this, dialog, product](const StockAdjustment& adjustment) {
+                runDetached(_storeAdjustment(dialog, product, adjustment), notices());
+            });
+    const std::optional<StockAdjustment> adjustment = co_await showDialog(dialog);
     if (!self || !adjustment) {
         co_return;
     }
+    notices().show(QStringLiteral("Stock ajustado"), NoticeKind::success);
+}
+
+QCoro::Task<> MinimarketProductListScreen::_storeAdjustment(QPointer<StockAdjustmentDialog> dialog,
+                                                            Product product, StockAdjustment adjustment) {
+    QPointer<MinimarketProductListScreen> self(this);
+    MinimarketProductController& products = _products;
     // The call is made apart from the co_await: g++ 12 can destroy an argument made inside a co_await
     // expression twice.
     QCoro::Task<bool> adjusting = products.adjustStock({
         .product = product,
-        .delta = adjustment->delta,
-        .reason = adjustment->reason,
-        .note = adjustment->note,
+        .delta = adjustment.delta,
+        .reason = adjustment.reason,
+        .note = adjustment.note,
     });
     const bool stored = co_await adjusting;
-    if (!self) {
+    if (!self || !dialog) {
         co_return;
     }
     if (stored) {
-        notices().show(QStringLiteral("Stock ajustado"), NoticeKind::success);
+        dialog->acceptStored(adjustment);
     } else {
-        notices().show(products.failure() ? failureSentence(products.failure())
-                                          : QStringLiteral("No se pudo ajustar stock"),
-                       NoticeKind::failure);
+        dialog->refuse(products.failure() ? failureSentence(products.failure())
+                                          : QStringLiteral("No se pudo ajustar stock"));
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
 #include "shell/screen.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <optional>
 
 class ListScreenBody;
@@ -18,7 +20,8 @@ class QStackedWidget;
 
 // The inventory: the active products with their code, sale type, stock and price, filtered by a typed or
 // scanned text; a floating button opens the product form, and each row's price opens a menu that edits
-// the product, adjusts its stock or archives it.
+// the product, adjusts its stock (when it tracks it) or archives it. The "Archivados" filter lists the
+// archived products instead, each with "Restaurar".
 class MinimarketProductListScreen : public Screen {
     Q_OBJECT
 
@@ -39,7 +42,13 @@ private:
     QCoro::Task<> _openProductForm(std::optional<Product> editing);
     QCoro::Task<> _edit(Product product);
     QCoro::Task<> _archive(Product product);
+    QCoro::Task<> _restore(Product product);
+    // Switches between the active products and the archived ones.
+    void _showArchived(bool archived);
     QCoro::Task<> _adjustStock(Product product);
+    // Stores what the dialog submitted and tells it the outcome; the dialog stays open on a refusal.
+    QCoro::Task<> _storeAdjustment(QPointer<StockAdjustmentDialog> dialog, Product product,
+                                   StockAdjustment adjustment);
 
     MinimarketProductController& _products;
     ProductListModel* _listModel;
@@ -49,6 +58,8 @@ private:
     QListView* _listView;
     QLabel* _noMatchesLabel;
     QPushButton* _addButton;
+    QPushButton* _archivedChip;
+    bool _listingArchived = false;
     QMenu* _rowMenu;
     std::optional<Product> _menuProduct; // the product whose menu is open
 };

@@ -33,7 +33,9 @@ ProductRow describeCandidate(const Product& product) {
         .iconColor = stock > 0 ? lowOrange : urgentRed,
         .title = product.name(),
         .subtitle = urgency + QStringLiteral(" · Stock: ") + formatStock(product.stockOnHand(), unit) +
-                    QStringLiteral(" · Umbral: ") + formatStock(product.stockThreshold(), unit),
+                    QStringLiteral(" · Umbral: ") +
+                    (product.stockThreshold() ? formatStock(product.stockThreshold(), unit)
+                                              : QStringLiteral("Sin umbral")),
         .trailing = {},
     };
 }
@@ -48,6 +50,7 @@ MinimarketReplenishmentScreen::MinimarketReplenishmentScreen(Shell shell, QWidge
 
     auto* refresh = new QAction(icons::icon("refresh", theme::colors().onSurfaceVariant), QString(), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(QStringLiteral("Actualizar"));
     // Started, not awaited: the model notifies when the lists are in.
     connect(refresh, &QAction::triggered, this, [this] { runDetached(_products.load(), notices()); });
     addTitleAction(refresh);

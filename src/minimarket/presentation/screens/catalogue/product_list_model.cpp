@@ -1,5 +1,6 @@
 #include "minimarket/presentation/screens/catalogue/product_list_model.h"
 
+#include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/product_search.h"
 
 ProductListModel::ProductListModel(QObject* parent)
@@ -75,10 +76,22 @@ int ProductListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    return productAt(index.row()).name();
+    const Product& product = productAt(index.row());
+    if (role == Qt::DisplayRole) {
+        return product.name();
+    }
+    if (role == Qt::AccessibleTextRole) {
+        // What every view of the catalogue shows of a product, for a screen reader.
+        return product.name() + QStringLiteral(", ") +
+               (product.code() ? product.code()->value() : QStringLiteral("sin código")) +
+               QStringLiteral(", stock: ") +
+               formatStock(product.stockOnHand(), storedName(product.stockUnit())) + QStringLiteral(", ") +
+               formatClp(product.salePrice().pesos);
+    }
+    return {};
 }
 
 const Product& ProductListModel::productAt(int row) const {

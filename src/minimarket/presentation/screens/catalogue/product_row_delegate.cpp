@@ -84,6 +84,7 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     paintTwoLines(painter, _textBox(rect, button), row.title, _titleFont, c.onSurface, row.subtitle,
                   _subtitleFont, 2);
+    paintRowFocus(painter, option, rect);
     painter->restore();
 }
 

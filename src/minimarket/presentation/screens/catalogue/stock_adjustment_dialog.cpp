@@ -12,18 +12,25 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <variant>
 
 namespace {
 
-// The change as typed, in the product's normalised unit; nothing when it is not a number of the
-// product's kind or comes to 0 (0,0001 kg rounds to no gram at all).
-std::optional<std::int64_t> readChange(const QString& text, ProductType type) {
+// The change as typed, in the product's normalised unit, or why it is none: not a number of the
+// product's kind, or 0 (0,0001 kg rounds to no gram at all).
+std::variant<std::int64_t, QString> readChange(const QString& text, ProductType type) {
     const std::optional<std::int64_t> change =
         type == ProductType::weighed ? parseKilogramsAsGrams(text) : parseWholeNumber(text);
-    if (!change || *change == 0) {
-        return std::nullopt;
+    if (!change) {
+        return type == ProductType::weighed
+                   ? QStringLiteral("Escriba el cambio en kg, con coma para los gramos (por ejemplo 0,750 o "
+                                    "-1,5).")
+                   : QStringLiteral("Escriba el cambio en unidades enteras (por ejemplo 12 o -3).");
     }
-    return change;
+    if (*change == 0) {
+        return QStringLiteral("El cambio no puede ser 0.");
+    }
+    return *change;
 }
 
 // A drop-down choice drawn as an outlined field, like the text fields around it, with the Material
@@ -136,6 +143,10 @@ StockAdjustmentDialog::StockAdjustmentDialog(const Product& product, QWidget* pa
     layout->addWidget(changeLabel);
     layout->addSpacing(4);
     layout->addWidget(_changeField);
+    _refusalLabel = textLabel(QString(), theme::TextStyle::error, "refusalLabel");
+    _refusalLabel->hide();
+    layout->addSpacing(2);
+    layout->addWidget(_refusalLabel);
     layout->addSpacing(4);
     layout->addWidget(textLabel(QStringLiteral("Usa positivo para reponer o negativo para merma/corrección"),
                                 theme::TextStyle::caption, "changeHintLabel"));
@@ -155,14 +166,27 @@ StockAdjustmentDialog::StockAdjustmentDialog(const Product& product, QWidget* pa
 }
 
 void StockAdjustmentDialog::_save() {
-    const std::optional<std::int64_t> change = readChange(_changeField->text(), _productType);
-    if (!change) {
+    const std::variant<std::int64_t, QString> change = readChange(_changeField->text(), _productType);
+    if (const auto* reason = std::get_if<QString>(&change)) {
+        refuse(*reason);
         return;
     }
-    _answer = StockAdjustment{
-        .delta = *change,
+    _refusalLabel->hide();
+    emit submitted({
+        .delta = std::get<std::int64_t>(change),
         .note = _noteField->text(),
         .reason = static_cast<StockMovementReason>(_reasonChoice->currentData().toInt()),
-    };
+    });
+}
+
+void StockAdjustmentDialog::acceptStored(const StockAdjustment& adjustment) {
+    _answer = adjustment;
     accept();
+}
+
+void StockAdjustmentDialog::refuse(const QString& reason) {
+    _refusalLabel->setText(reason);
+    _refusalLabel->show();
+    _changeField->setFocus();
+    _changeField->selectAll();
 }

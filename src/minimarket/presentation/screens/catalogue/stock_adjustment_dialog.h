@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // What the person asked for: a signed change of stock in the product's normalised unit (units, or grams
@@ -19,8 +20,11 @@ struct StockAdjustment {
     StockMovementReason reason = StockMovementReason::replenishment;
 };
 
-// Asks for a change of one product's stock, the reason and an optional note. "Guardar" does nothing
-// until the change reads as a number of the product's kind that is not 0.
+// Asks for a change of one product's stock, the reason and an optional note. "Guardar" says under the
+// field why a change that is no number of the product's kind, or is 0, cannot be saved; a readable one
+// is handed to whoever stores it through `submitted`, and the dialog stays open until it is told the
+// outcome: closed with the adjustment as its answer, or kept with the reason of a refusal under the field
+// and what was typed still there.
 class StockAdjustmentDialog : public QDialog {
     Q_OBJECT
 
@@ -29,11 +33,20 @@ public:
 
     std::optional<StockAdjustment> answer() const { return _answer; }
 
+    // The adjustment submitted last was stored.
+    void acceptStored(const StockAdjustment& adjustment);
+    // The adjustment submitted last was refused, for this reason.
+    void refuse(const QString& reason);
+
+signals:
+    void submitted(const StockAdjustment& adjustment);
+
 private:
     void _save();
 
     ProductType _productType;
     QLineEdit* _changeField;
+    QLabel* _refusalLabel;
     QComboBox* _reasonChoice;
     QLineEdit* _noteField;
     std::optional<StockAdjustment> _answer;

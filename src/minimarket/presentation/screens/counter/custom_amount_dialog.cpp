@@ -17,11 +17,16 @@ CustomAmountDialog::CustomAmountDialog(QWidget* parent)
 void CustomAmountDialog::tryAccept() {
     const QString label = _labelField->text().trimmed();
     const TypedNumber amount = readTypedPesos(_amountField->text());
-    if (amount.beyondLimit) {
-        refuse(_amountField, pesosLimitText());
+    if (label.isEmpty()) {
+        refuse(_labelField, QStringLiteral("Escriba una etiqueta."));
         return;
     }
-    if (label.isEmpty() || !amount.value || *amount.value <= 0) {
+    if (!amount.value) {
+        refuse(_amountField, amount.beyondLimit ? pesosLimitText() : pesosUnreadableText());
+        return;
+    }
+    if (*amount.value <= 0) {
+        refuse(_amountField, notPositiveText());
         return;
     }
     _answer = CustomAmount{label, *amount.value};

@@ -63,6 +63,7 @@ MinimarketSaleScreen::MinimarketSaleScreen(Shell shell, QWidget* parent)
     auto* clearCart =
         new QAction(icons::icon("remove_shopping_cart", colors.onSurfaceVariant), QString(), this);
     clearCart->setObjectName(QStringLiteral("clearCartButton"));
+    clearCart->setToolTip(QStringLiteral("Vaciar carrito"));
     connect(clearCart, &QAction::triggered, this, [this] {
         _sales.clearCart();
         _focusSearch();

@@ -22,11 +22,12 @@ void QuantityDialog::tryAccept() {
         return;
     }
     const TypedNumber quantity = readTypedQuantity(text, _type);
-    if (quantity.beyondLimit) {
-        refuse(_field, quantityLimitText(_type));
+    if (!quantity.value) {
+        refuse(_field, quantity.beyondLimit ? quantityLimitText(_type) : quantityUnreadableText(_type));
         return;
     }
-    if (!quantity.value || *quantity.value <= 0) {
+    if (*quantity.value <= 0) {
+        refuse(_field, notPositiveText());
         return;
     }
     _quantity = quantity.value;

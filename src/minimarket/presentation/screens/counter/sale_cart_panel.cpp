@@ -54,7 +54,7 @@ public:
         minusButton = button("remove", "decreaseQuantityButton", QStringLiteral("Quitar una unidad"));
         plusButton = button("add", "increaseQuantityButton", QStringLiteral("Agregar una unidad"));
         quantityButton = button("edit", "changeQuantityButton", QStringLiteral("Cambiar cantidad"));
-        removeButton = button("close", "removeLineButton", QString());
+        removeButton = button("close", "removeLineButton", QStringLiteral("Quitar línea"));
         removeButton->setIconSize(QSize(24, 24));
 
         auto* texts = new QVBoxLayout();

@@ -175,7 +175,8 @@ void SaleChargePanel::_refreshChange() {
         _receivedNoteLabel->setText(pesosLimitText());
     } else {
         _receivedNoteLabel->setText(
-            QStringLiteral("Monto no reconocido (solo números, sin puntos): la venta se guardará sin él."));
+            QStringLiteral("Monto no reconocido (solo números, con puntos de miles como 10.000): la venta se "
+                           "guardará sin él."));
     }
     _receivedNoteLabel->setVisible(cash && !typed.isEmpty() && !received.value);
 }

@@ -83,6 +83,7 @@ void SaleProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     paintTrailingText(painter, row, texts.price, priceFont(), colors.onSurface);
     paintTwoLines(painter, textBox(option.rect, texts.price), texts.name, nameFont(), colors.onSurface,
                   texts.detail, detailFont(), 2);
+    paintRowFocus(painter, option, option.rect);
     painter->restore();
 }
 

@@ -25,7 +25,8 @@ SaleProductPane::SaleProductPane(QWidget* parent)
     _searchField = new QLineEdit();
     _searchField->setObjectName(QStringLiteral("searchField"));
     _searchField->setPlaceholderText(QStringLiteral("Buscar nombre o código"));
-    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    _searchField->addAction(icons::icon("search", colors.onSurfaceVariant), QLineEdit::LeadingPosition)
+        ->setToolTip(QStringLiteral("Buscar"));
     QAction* scan = _searchField->addAction(icons::icon("qr_code_scanner", colors.onSurfaceVariant),
                                             QLineEdit::TrailingPosition);
     scan->setObjectName(QStringLiteral("scanButton"));

@@ -74,12 +74,15 @@ protected:
         // The page scrolls, not the list: it is as tall as its rows and paints only those in sight.
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setFixedHeight(static_cast<int>(positions.size()) * SaleRowDelegate::rowHeight);
-        connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
-            // Nothing waits for the sale's detail: this day follows the sales model anyway.
-            if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
-                runDetached(navigator().push(detail), notices());
-            }
-        });
+        // A click, or Enter and Space on the row the keyboard is on.
+        for (auto signal : {&QListView::clicked, &QListView::activated}) {
+            connect(list, signal, this, [this, model](const QModelIndex& index) {
+                // Nothing waits for the sale's detail: this day follows the sales model anyway.
+                if (auto* detail = saleDetailScreen(this->shell(), model->saleAt(index.row()))) {
+                    runDetached(navigator().push(detail), notices());
+                }
+            });
+        }
         column->setSpacing(8);
         column->addWidget(list);
         column->addSpacing(80);

@@ -35,9 +35,15 @@ QVariant ReportGroupModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return _titleOf(group.key);
     case SubtitleRole:
-        return QString::number(group.figures.count) + QStringLiteral(" ventas finalizadas");
+        return QString::number(group.figures.count) + (group.figures.count == 1
+                                                           ? QStringLiteral(" venta finalizada")
+                                                           : QStringLiteral(" ventas finalizadas"));
     case TrailingRole:
         return formatClp(group.figures.charged);
+    case Qt::AccessibleTextRole:
+        return data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") +
+               data(index, SubtitleRole).toString() + QStringLiteral(", ") +
+               data(index, TrailingRole).toString();
     default:
         return {};
     }
@@ -95,6 +101,7 @@ void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     paintTrailingText(painter, card.adjusted(0, 0, -innerPadding, 0), trailing, _trailingFont, c.primary);
     paintTwoLines(painter, _textBox(card, trailing), title, _titleFont, c.onSurface, subtitle, _subtitleFont,
                   4);
+    paintRowFocus(painter, option, card.adjusted(-2, -2, 2, 2), 14);
     painter->restore();
 }
 

@@ -21,7 +21,9 @@ ReportListScreen::ReportListScreen(Shell shell, ReportPeriod period, QString (*t
     _listView->viewport()->setCursor(Qt::PointingHandCursor);
     _listView->setStyleSheet(
         QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 16px; }"));
+    // A click, or Enter and Space on the row the keyboard is on.
     connect(_listView, &QListView::clicked, this, &ReportListScreen::_open);
+    connect(_listView, &QListView::activated, this, &ReportListScreen::_open);
 
     _body = new ListScreenBody(_listView);
     auto* layout = new QVBoxLayout(this);

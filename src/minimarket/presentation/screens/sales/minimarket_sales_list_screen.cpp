@@ -58,7 +58,8 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
                 .struckThrough = sale.cancelled,
                 .subtitle = formatSaleDateTime(localTime->dateTime(sale.occurredAt)) + QStringLiteral(" · ") +
                             paymentMethodLabel(sale.paymentMethod) + QStringLiteral(" · ") +
-                            QString::number(sale.lineCount) + QStringLiteral(" líneas"),
+                            QString::number(sale.lineCount) +
+                            (sale.lineCount == 1 ? QStringLiteral(" línea") : QStringLiteral(" líneas")),
                 .chevron = false,
             };
         },
@@ -72,9 +73,12 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
             _reload();
         }
     });
-    connect(_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
-        runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
-    });
+    // A click, or Enter and Space on the row the keyboard is on.
+    for (auto signal : {&QListView::clicked, &QListView::activated}) {
+        connect(_listView, signal, this, [this](const QModelIndex& index) {
+            runDetached(_openDetail(_listModel->saleAt(index.row())), notices());
+        });
+    }
 
     _body = new ListScreenBody(_listView);
     // Over the newest rows while the rest of the sales are read.

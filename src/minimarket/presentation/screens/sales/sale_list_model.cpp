@@ -24,10 +24,18 @@ int SaleListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant SaleListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    return rowAt(index.row()).title;
+    if (role == Qt::DisplayRole) {
+        return rowAt(index.row()).title;
+    }
+    if (role == Qt::AccessibleTextRole) {
+        const SaleRow row = rowAt(index.row());
+        return row.title + (row.struckThrough ? QStringLiteral(", anulada, ") : QStringLiteral(", ")) +
+               row.subtitle;
+    }
+    return {};
 }
 
 const SaleSummary& SaleListModel::saleAt(int row) const {

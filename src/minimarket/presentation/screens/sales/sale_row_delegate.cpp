@@ -58,6 +58,7 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     titleFont.setStrikeOut(row.struckThrough);
     paintTwoLines(painter, textBox(rect, row.chevron), row.title, titleFont,
                   row.struckThrough ? c.onSurfaceVariant : c.onSurface, row.subtitle, _subtitleFont, 2);
+    paintRowFocus(painter, option, rect);
     painter->restore();
 }
 

@@ -1,7 +1,9 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
-#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
+#include "minimarket/presentation/screens/catalogue_screen_support.h"
+#include "screens/components/confirm_dialog.h"
 #include "screens/components/switch_button.h"
+#include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/store_test_data.h"
 
@@ -55,6 +57,13 @@ QString messageOf(ShellFixture& shell, const char* errorLabel) {
 
 ProductList storedProducts(ShellFixture& shell) {
     return shell.store().products()->listActive();
+}
+
+MinimarketProductFormScreen* openEditing(ShellFixture& shell, const Product& product) {
+    auto* form = new MinimarketProductFormScreen(shell.window->shell(), product);
+    shell.navigator().push(form);
+    QTest::qWait(30);
+    return form;
 }
 
 TEST(MinimarketProductFormScreen, ShowsItsFieldsForEachSaleType) {
@@ -191,7 +200,14 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
          {}},
         {"a price at the limit", Typed{.price = QStringLiteral("999999999")}, {}, {}, {}, {}, 10, 3},
         {"pesos with a comma", Typed{.price = QStringLiteral("1990,5")}, {}, badPesos, {}, {}, {}, {}},
-        {"pesos with a point", Typed{.price = QStringLiteral("1.990")}, {}, badPesos, {}, {}, {}, {}},
+        {"a point that groups no thousands",
+         Typed{.price = QStringLiteral("1.99")},
+         {},
+         badPesos,
+         {},
+         {},
+         {},
+         {}},
         {"no price", Typed{.price = QString()}, {}, badPesos, {}, {}, {}, {}},
         {"everything wrong at once",
          Typed{.name = QString(),
@@ -241,6 +257,108 @@ TEST(MinimarketProductFormScreen, ValidatesWhatIsShownAndConvertsTypedQuantities
         EXPECT_EQ(product.stockThreshold(), c.threshold);
         EXPECT_EQ(QString::number(product.salePrice().pesos), c.typed.price);
     }
+}
+
+TEST(MinimarketProductFormScreen, APriceIsReadAsTheShopWritesIt) {
+    for (const auto& [typed, pesos] : {std::pair{"1.990", 1990}, std::pair{"$1.990", 1990},
+                                       std::pair{" $ 20.000 ", 20000}, std::pair{"1990", 1990}}) {
+        SCOPED_TRACE(typed);
+        ShellFixture shell(ShellFixture::Store::onboarded);
+        auto* form = openScreen<MinimarketProductFormScreen>(shell);
+        fill(shell, Typed{.price = QString::fromUtf8(typed)});
+        save(shell);
+        ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
+        ASSERT_EQ(storedProducts(shell).size(), 1u);
+        EXPECT_EQ(storedProducts(shell)[0].salePrice().pesos, pesos);
+    }
+}
+
+TEST(MinimarketProductFormScreen, EscapeOnAFormWithSomethingTypedAsksBeforeDiscardingIt) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    const auto escape = [&] {
+        // The window is active again once a dialog has closed, as a window manager makes it.
+        shell.window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+        QTest::keyClick(shell.find<QLineEdit>("nameField"), Qt::Key_Escape);
+        QTest::qWait(30);
+    };
+    const auto confirmDialog = [&] {
+        return shell.window->findChild<ConfirmDialog*>("confirmDialog");
+    };
+    Screen* menu = shell.current();
+
+    // Nothing typed: nothing to lose.
+    openScreen<MinimarketProductFormScreen>(shell);
+    escape();
+    EXPECT_EQ(shell.current(), menu);
+    EXPECT_EQ(confirmDialog(), nullptr);
+
+    auto* form = openScreen<MinimarketProductFormScreen>(shell);
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("1.500"));
+    escape();
+    EXPECT_EQ(shell.current(), form);
+    ASSERT_NE(confirmDialog(), nullptr);
+    EXPECT_EQ(confirmDialog()->findChild<QLabel*>("dialogTextLabel")->text(),
+              "El producto nuevo no se ha guardado. ¿Salir sin guardarlo?");
+    QTest::mouseClick(confirmDialog()->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(shell.current(), form);
+    EXPECT_EQ(shell.find<QLineEdit>("priceField")->text(), "1.500");
+
+    escape();
+    ASSERT_NE(confirmDialog(), nullptr);
+    QTest::mouseClick(confirmDialog()->findChild<QPushButton*>("confirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shell.current() == menu; }));
+    EXPECT_TRUE(storedProducts(shell).empty());
+
+    // Editing: only a change asks.
+    const Product bag = seedProduct(shell.store(), ProductSeed("Bolsa").price(50));
+    openEditing(shell, bag);
+    escape();
+    EXPECT_EQ(shell.current(), menu);
+    form = openEditing(shell, bag);
+    QTest::mouseClick(shell.find<QWidget>("categoryChips")->findChildren<QPushButton*>("categoryChip")[0],
+                      Qt::LeftButton);
+    escape();
+    EXPECT_EQ(shell.current(), form);
+    ASSERT_NE(confirmDialog(), nullptr);
+    EXPECT_EQ(confirmDialog()->findChild<QLabel*>("dialogTextLabel")->text(),
+              "Los cambios de \"Bolsa\" no se han guardado. ¿Salir sin guardarlos?");
+}
+
+TEST(MinimarketProductFormScreen, EditingTurnsStockTrackingOnWithTheStockCountedNowOrOffAtZero) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    Screen* menu = shell.current();
+    const Product bag = seedProduct(shell.store(), ProductSeed("Bolsa").price(50));
+    openEditing(shell, bag);
+    auto* tracking = shell.find<SwitchButton>("stockTrackingSwitch");
+    ASSERT_TRUE(tracking->isEnabled());
+    EXPECT_FALSE(shell.find<QLineEdit>("initialStockField")->isVisible());
+    QTest::mouseClick(tracking, Qt::LeftButton);
+    ASSERT_TRUE(shell.find<QLineEdit>("initialStockField")->isVisible());
+    EXPECT_EQ(shell.find<QLabel>("initialStockLabel")->text(), "Stock contado ahora (unidades)");
+    save(shell);
+    EXPECT_EQ(messageOf(shell, "initialStockErrorLabel"), "Requerido");
+    retype(shell.find<QLineEdit>("initialStockField"), QStringLiteral("25"));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return shell.current() == menu; }));
+    EXPECT_EQ(storedStock(shell.store(), bag.id()), 25);
+    const std::vector<MovementRow> movements = storedMovements(shell.store());
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_EQ(movements[0].reason, "correction");
+    EXPECT_EQ(movements[0].delta, 25);
+
+    // Off again: refused while 25 are counted.
+    const Product tracked = *shell.store().products()->getActiveById(bag.id());
+    auto* form = openEditing(shell, tracked);
+    QTest::mouseClick(shell.find<SwitchButton>("stockTrackingSwitch"), Qt::LeftButton);
+    EXPECT_FALSE(shell.find<QLineEdit>("initialStockField")->isVisible());
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return shell.notices().isShowing(); }));
+    EXPECT_EQ(shell.notices().text(),
+              "Para dejar de controlar el stock de Bolsa, primero ajústalo a 0: quedan 25 un.");
+    EXPECT_EQ(shell.current(), form);
+    EXPECT_EQ(storedStock(shell.store(), bag.id()), 25);
 }
 
 TEST(MinimarketProductFormScreen, MessagesStayUntilTheNextPress) {
@@ -432,20 +550,7 @@ TEST(MinimarketProductFormScreen, TheButtonIsDisabledWhileTheModelSaves) {
     EXPECT_EQ(storedProducts(shell).size(), 1u);
 }
 
-} // namespace
-
-namespace {
-
-MinimarketProductFormScreen* openEditing(ShellFixture& shell, const Product& product) {
-    auto* form = new MinimarketProductFormScreen(shell.window->shell(), product);
-    shell.navigator().push(form);
-    QTest::qWait(30);
-    return form;
-}
-
-} // namespace
-
-TEST(MinimarketProductFormScreen, EditingShowsTheProductWithItsTypeAndTrackingFixed) {
+TEST(MinimarketProductFormScreen, EditingShowsTheProductWithItsTypeFixed) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     const auto& categories = shell.registry->get<MinimarketProductController>().categories();
     ASSERT_EQ(categories.size(), 7u);
@@ -460,7 +565,12 @@ TEST(MinimarketProductFormScreen, EditingShowsTheProductWithItsTypeAndTrackingFi
     EXPECT_FALSE(shell.find<QPushButton>("kiloSegment")->isEnabled());
     EXPECT_FALSE(shell.find<QPushButton>("unitSegment")->isEnabled());
     EXPECT_TRUE(shell.find<SwitchButton>("stockTrackingSwitch")->isChecked());
-    EXPECT_FALSE(shell.find<SwitchButton>("stockTrackingSwitch")->isEnabled());
+    EXPECT_TRUE(shell.find<SwitchButton>("stockTrackingSwitch")->isEnabled());
+    for (const char* segment : {"unitSegment", "kiloSegment"}) {
+        EXPECT_TRUE(
+            shell.find<QPushButton>(segment)->toolTip().startsWith("El tipo de venta no se puede cambiar"))
+            << segment;
+    }
     EXPECT_FALSE(shell.find<QLineEdit>("initialStockField")->isVisible());
     EXPECT_EQ(shell.find<QLineEdit>("nameField")->text(), "Queso");
     EXPECT_EQ(shell.find<QLineEdit>("codeField")->text(), "QG");
@@ -476,7 +586,7 @@ TEST(MinimarketProductFormScreen, EditingShowsTheProductWithItsTypeAndTrackingFi
 
     // The same checks as creating, with the same texts; the alert is read in kilograms.
     retype(shell.find<QLineEdit>("nameField"), QStringLiteral("  "));
-    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("1.990"));
+    retype(shell.find<QLineEdit>("priceField"), QStringLiteral("1.99"));
     retype(shell.find<QLineEdit>("alertField"), QStringLiteral("-1"));
     save(shell);
     EXPECT_EQ(messageOf(shell, "nameErrorLabel"), "Requerido");
@@ -519,3 +629,5 @@ TEST(MinimarketProductFormScreen, EditingRefusesAnotherProductsCodeButKeepsItsOw
     ASSERT_TRUE(eventually([&] { return shell.current() != form; }));
     EXPECT_EQ(shell.store().products()->getActiveById(bag.id())->salePrice().pesos, 100);
 }
+
+} // namespace

@@ -1,8 +1,8 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
-#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
+#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "screens/components/confirm_dialog.h"
 #include "shell/notices.h"
@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,10 +98,10 @@ TEST_F(MinimarketProductListScreenTest, ListsActiveProductsWithCodeTypeStockAndP
         QString trailing;
     };
     const Shown expected[] = {
-        {"inventory_2", "Bolsa", "Sin código · Unidad · Stock: Sin stock", "$50"},
+        {"inventory_2", "Bolsa", "Sin código · Unidad · Stock: Sin control de stock", "$50"},
         {"inventory_2", "Harina", "XPan9 · Unidad · Stock: 3 un.", "$1.250"},
         {"inventory_2", "Pan amasado", "Sin código · Unidad · Stock: 10 un.", "$1.990"},
-        {"scale", "Queso gauda", "QG-1 · Kilo · Stock: 1.500 kg", "$8.990"},
+        {"scale", "Queso gauda", "QG-1 · Kilo · Stock: 1,500 kg", "$8.990"},
         // The store's order compares only A to Z without regard to case.
         {"inventory_2", "Ñoquis", "Sin código · Unidad · Stock: 4 un.", "$2.490"},
     };
@@ -202,7 +204,7 @@ TEST_F(MinimarketProductListScreenTest, TheDialogShowsTheProductAndSendsReasonAn
     StockAdjustmentDialog* dialog = openAdjustment(shell, "Queso gauda");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->findChild<QLabel*>("adjustmentTitleLabel")->text(), "Ajustar stock: Queso gauda");
-    EXPECT_EQ(dialog->findChild<QLabel*>("currentStockLabel")->text(), "Stock actual: 1.500 kg");
+    EXPECT_EQ(dialog->findChild<QLabel*>("currentStockLabel")->text(), "Stock actual: 1,500 kg");
     EXPECT_EQ(dialog->findChild<QLabel*>("changeLabel")->text(), "Cambio de stock (kg)");
     EXPECT_EQ(dialog->findChild<QLabel*>("changeHintLabel")->text(),
               "Usa positivo para reponer o negativo para merma/corrección");
@@ -232,41 +234,108 @@ TEST_F(MinimarketProductListScreenTest, TheDialogShowsTheProductAndSendsReasonAn
     EXPECT_EQ(movements[0].note, "se venció");
     // The list shows the new stock.
     EXPECT_EQ(shownRows(productList(shell))[rowOf(productList(shell), "Queso gauda")].subtitle,
-              "QG-1 · Kilo · Stock: 1.300 kg");
+              "QG-1 · Kilo · Stock: 1,300 kg");
 }
 
-TEST_F(MinimarketProductListScreenTest, EveryAdjustmentEndsWithANoticeAndTheListStays) {
-    struct Case {
-        const char* product;
-        QString typed;
-        QString notice;
-        NoticeKind kind;
-        std::optional<QString> modelError; // kept in the model's own words
-    };
-    const Case cases[] = {
-        {"Pan amasado", "-10", "Stock ajustado", NoticeKind::success, std::nullopt},
-        {"Harina", "-5", "El stock de Harina no puede quedar bajo cero: quedan 3 un.", NoticeKind::failure,
-         "AdjustmentWouldMakeStockNegativeException"},
-        {"Bolsa", "5", "Bolsa no controla stock: no hay stock que ajustar.", NoticeKind::failure,
-         "Product does not track stock"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.product);
-        retype(shell.find<QLineEdit>("searchField"), QStringLiteral("a"));
-        shell.notices().show(QString());
-        StockAdjustmentDialog* dialog = openAdjustment(shell, c.product);
-        ShellFixture::type(dialog->findChild<QLineEdit*>("changeField"), c.typed);
-        pressSave(dialog);
+TEST_F(MinimarketProductListScreenTest, ARefusedAdjustmentKeepsTheDialogWithTheReasonUnderTheField) {
+    retype(shell.find<QLineEdit>("searchField"), QStringLiteral("a"));
+    QPointer<StockAdjustmentDialog> dialog = openAdjustment(shell, "Harina");
+    auto* field = dialog->findChild<QLineEdit*>("changeField");
+    auto* refusal = dialog->findChild<QLabel*>("refusalLabel");
+    EXPECT_FALSE(refusal->isVisible());
+    ShellFixture::type(field, QStringLiteral("-5"));
+    pressSave(dialog);
+    QTest::qWait(30);
 
-        ASSERT_TRUE(eventually([&] { return !shell.notices().text().isEmpty(); }));
-        EXPECT_EQ(shell.notices().text(), c.notice);
-        EXPECT_EQ(shell.notices().kind(), c.kind);
-        EXPECT_EQ(shell.registry->get<MinimarketProductController>().errorMessage(), c.modelError);
-        // A refused adjustment is told once, in the notice: the list and its search stay.
-        EXPECT_EQ(bodyMessage(shell), QString());
-        EXPECT_TRUE(productList(shell)->isVisible());
-        EXPECT_EQ(shell.find<QLineEdit>("searchField")->text(), "a");
-    }
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), "El stock de Harina no puede quedar bajo cero: quedan 3 un.");
+    EXPECT_EQ(field->text(), "-5");
+    EXPECT_EQ(field->selectedText(), "-5");
+    EXPECT_FALSE(shell.notices().isShowing());
+    EXPECT_EQ(shell.registry->get<MinimarketProductController>().errorMessage(),
+              "AdjustmentWouldMakeStockNegativeException");
+    EXPECT_TRUE(storedMovements(shell.store()).empty());
+
+    // A change that does not read is told there too; one that does is stored and closes the dialog.
+    ShellFixture::type(field, QStringLiteral("tres"));
+    pressSave(dialog);
+    EXPECT_EQ(refusal->text(), "Escriba el cambio en unidades enteras (por ejemplo 12 o -3).");
+    ShellFixture::type(field, QStringLiteral("-3"));
+    pressSave(dialog);
+    ASSERT_TRUE(eventually([&] { return dialog.isNull(); }));
+    EXPECT_EQ(shell.notices().text(), "Stock ajustado");
+    EXPECT_EQ(
+        storedStock(shell.store(), shell.store().products()->findActiveByCode(ProductCode("XPan9"))->id()),
+        0);
+    // The list and its search stay.
+    EXPECT_EQ(bodyMessage(shell), QString());
+    EXPECT_EQ(shell.find<QLineEdit>("searchField")->text(), "a");
+}
+
+TEST_F(MinimarketProductListScreenTest, AProductWithoutStockControlSaysSoAndOffersNoAdjustment) {
+    QListView* view = productList(shell);
+    EXPECT_EQ(shownRows(view)[rowOf(view, "Bolsa")].subtitle,
+              "Sin código · Unidad · Stock: Sin control de stock");
+    const auto offered = [&](const QString& name) {
+        QListView* list = productList(shell);
+        const QModelIndex index = list->model()->index(rowOf(list, name), 0);
+        auto* delegate = qobject_cast<ProductRowDelegate*>(list->itemDelegate());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          delegate->trailingRect(list->visualRect(index), index).center());
+        auto* menu = shell.find<QMenu>("productActionsMenu");
+        const bool shown = shell.find<QAction>("adjustStockAction")->isVisible();
+        menu->close();
+        return shown;
+    };
+    EXPECT_FALSE(offered("Bolsa"));
+    EXPECT_TRUE(offered("Harina"));
+}
+
+TEST_F(MinimarketProductListScreenTest, ArchivedProductsAreListedApartAndComeBackWithRestaurar) {
+    const Product holder =
+        seedProduct(shell.store(), ProductSeed("Harina integral").price(1500).stock(1).code("OLD-1"));
+    const Product taken =
+        seedProduct(shell.store(), ProductSeed("Harina vieja").price(900).stock(5).code("OLD-2"));
+    shell.store().products()->archive(taken.id(), Clock().nowUtc());
+    // Its code went to another product meanwhile.
+    SQLite::Statement recode(shell.store().connection(), "UPDATE products SET code = 'OLD-2' WHERE id = ?");
+    recode.bind(1, holder.id().value().toStdString());
+    recode.exec();
+
+    auto* chip = shell.find<QPushButton>("archivedFilterChip");
+    EXPECT_EQ(chip->text(), "Archivados");
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shownTitles(productList(shell)).size() == 2; }));
+    EXPECT_EQ(shownTitles(productList(shell)), (std::vector<QString>{"Harina vieja", "Pan de ayer"}));
+    EXPECT_FALSE(shell.find<QPushButton>("addProductButton")->isVisible());
+
+    chooseFromRowMenu(shell, "Pan de ayer", "restoreProductAction", "Restaurar");
+    EXPECT_FALSE(shell.find<QAction>("archiveProductAction")->isVisible());
+    ASSERT_TRUE(eventually([&] { return shownTitles(productList(shell)).size() == 1; }));
+    EXPECT_EQ(shell.notices().text(), "\"Pan de ayer\" está de vuelta en el inventario.");
+
+    chooseFromRowMenu(shell, "Harina vieja", "restoreProductAction", "Restaurar");
+    ASSERT_TRUE(eventually([&] { return bodyMessage(shell) == "No hay productos archivados."; }));
+    EXPECT_EQ(
+        shell.notices().text(),
+        "\"Harina vieja\" está de vuelta, sin código: el código OLD-2 lo usa ahora \"Harina integral\".");
+
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return productList(shell)->isVisible(); }));
+    const std::vector<QString> titles = shownTitles(productList(shell));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Pan de ayer"), 1);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Harina vieja"), 1);
+    EXPECT_TRUE(shell.find<QPushButton>("addProductButton")->isVisible());
+}
+
+TEST_F(MinimarketProductListScreenTest, EveryRowIsNamedWithWhatItShowsForAScreenReader) {
+    QListView* view = productList(shell);
+    const QModelIndex cheese = view->model()->index(rowOf(view, "Queso gauda"), 0);
+    EXPECT_EQ(cheese.data(Qt::AccessibleTextRole).toString(), "Queso gauda, QG-1, stock: 1,500 kg, $8.990");
+    const QModelIndex bag = view->model()->index(rowOf(view, "Bolsa"), 0);
+    EXPECT_EQ(bag.data(Qt::AccessibleTextRole).toString(),
+              "Bolsa, sin código, stock: Sin control de stock, $50");
 }
 
 TEST_F(MinimarketProductListScreenTest, EnterOnARowOpensItsMenu) {
@@ -334,13 +403,16 @@ TEST_F(MinimarketProductListScreenTest, EditingOpensTheFilledFormAndTheListShows
     const std::vector<ProductRow> rows = shownRows(productList(shell));
     const ProductRow& cheese = rows[static_cast<std::size_t>(rowOf(productList(shell), "Queso gauda"))];
     EXPECT_EQ(cheese.trailing, "$9.490");
-    EXPECT_EQ(cheese.subtitle, "QG-1 · Kilo · Stock: 1.500 kg");
+    EXPECT_EQ(cheese.subtitle, "QG-1 · Kilo · Stock: 1,500 kg");
 }
 
 TEST_F(MinimarketProductListScreenTest, ArchivingAsksNamingTheProductThenRemovesItsRow) {
     chooseFromRowMenu(shell, "Harina", "archiveProductAction", "Archivar producto");
     auto* confirm = shell.find<ConfirmDialog>("confirmDialog");
     EXPECT_TRUE(confirm->findChild<QLabel*>("dialogTextLabel")->text().contains("\"Harina\""));
+    EXPECT_TRUE(confirm->findChild<QLabel*>("dialogTextLabel")
+                    ->text()
+                    .contains("No se podrá vender hasta que se restaure."));
     QTest::mouseClick(confirm->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_TRUE(shell.store().products()->findActiveByCode(ProductCode("XPan9")));

@@ -1,5 +1,5 @@
-#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
+#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "support/store_test_data.h"
 
 #include <QLabel>
@@ -38,11 +38,11 @@ TEST(MinimarketReplenishmentScreen, ListsCandidatesMostUrgentFirstWithTheirLabel
         QString subtitle;
     };
     const Shown expected[] = {
-        {"inventory_2", red, "Carbón", "Stock negativo · Stock: -2 un. · Umbral: Sin stock"},
+        {"inventory_2", red, "Carbón", "Stock negativo · Stock: -2 un. · Umbral: Sin umbral"},
         {"inventory_2", red, "arroz", "Sin stock · Stock: 0 un. · Umbral: 0 un."},
         {"inventory_2", red, "Banana", "Sin stock · Stock: 0 un. · Umbral: 5 un."},
         {"inventory_2", orange, "Leche", "Stock bajo · Stock: 5 un. · Umbral: 5 un."},
-        {"scale", orange, "Queso", "Stock bajo · Stock: 0.750 kg · Umbral: 1.000 kg"},
+        {"scale", orange, "Queso", "Stock bajo · Stock: 0,750 kg · Umbral: 1,000 kg"},
     };
     const std::vector<ProductRow> rows = shownRows(shell.find<QListView>("candidateList"));
     ASSERT_EQ(rows.size(), std::size(expected));

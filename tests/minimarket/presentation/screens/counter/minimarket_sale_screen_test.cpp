@@ -1,5 +1,6 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/formatters/typed_numbers.h"
 #include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
@@ -119,9 +120,9 @@ TEST_F(MinimarketSaleScreenTest, ProductRowsShowTypeCodeStockAndPrice) {
     const Product cheese =
         seed(ProductSeed("Queso").type(ProductType::weighed).price(8990).stock(1500).code("2001"));
     const Product bread = seed(ProductSeed("Pan amasado").price(150));
-    EXPECT_EQ(saleProductRowTexts(cheese).detail, "2001 · Stock: 1.500 kg");
+    EXPECT_EQ(saleProductRowTexts(cheese).detail, "2001 · Stock: 1,500 kg");
     EXPECT_EQ(saleProductRowTexts(cheese).price, "$8.990");
-    EXPECT_EQ(saleProductRowTexts(bread).detail, "Sin código · Stock: Sin stock");
+    EXPECT_EQ(saleProductRowTexts(bread).detail, "Sin código · Stock: Sin control de stock");
     open();
     EXPECT_EQ(listedNames(), QStringList({"Pan amasado", "Queso"}));
 }
@@ -142,7 +143,7 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogAddsRoundedGramsAndRefusesWhatCan
         EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
         ASSERT_EQ(sales().productLines().size(), 1U);
         EXPECT_EQ(sales().productLines()[0]->quantity(), 750);
-        EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 0.750 kg", "$1.500"}}));
+        EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 0,750 kg", "$1.500"}}));
     }
 
     sales().clearCart();
@@ -185,11 +186,12 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyo
 
     struct Case {
         const char* typed;
-        QString refusal; // empty: refused without a message
+        QString refusal;
     };
     for (const Case& c : {Case{"1000,0005", QStringLiteral("Máximo 1.000 kg")},
                           Case{"99999999999999999999,5", QStringLiteral("Máximo 1.000 kg")},
-                          Case{"1001", QStringLiteral("Máximo 1.000 kg")}, Case{"abc", QString()}}) {
+                          Case{"1001", QStringLiteral("Máximo 1.000 kg")},
+                          Case{"abc", quantityUnreadableText(ProductType::weighed)}}) {
         SCOPED_TRACE(c.typed);
         answer(dialog.data(), "kilogramsField", QString::fromUtf8(c.typed));
         ASSERT_TRUE(dialog && dialog->isVisible());
@@ -202,7 +204,7 @@ TEST_F(MinimarketSaleScreenTest, KilogramDialogRefusesAScannedCodeAndAWeightBeyo
 
     answer(dialog.data(), "kilogramsField", "1000");
     EXPECT_EQ(openDialog<KilogramDialog>(), nullptr);
-    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1000.000 kg", "$1.990.000"}}));
+    EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Tomate", "Cant: 1.000,000 kg", "$1.990.000"}}));
 }
 
 TEST_F(MinimarketSaleScreenTest, FreeAmountsBeyondTheLimitAreRefusedAndTheTotalsStayRight) {
@@ -245,7 +247,7 @@ TEST_F(MinimarketSaleScreenTest, FreeAmountDialogAddsATrimmedLabelWithAPositiveA
         const char* amount;
     };
     for (const Refused refused : {Refused{"   ", "1500"}, Refused{"Varios", "0"}, Refused{"Varios", "-5"},
-                                  Refused{"Varios", "1.500"}, Refused{"Varios", ""}}) {
+                                  Refused{"Varios", "1.50"}, Refused{"Varios", ""}}) {
         SCOPED_TRACE(std::string(refused.label) + "/" + refused.amount);
         dialog->findChild<QLineEdit*>("labelField")->setText(QString::fromUtf8(refused.label));
         answer(dialog.data(), "amountField", QString::fromUtf8(refused.amount));
@@ -281,8 +283,8 @@ TEST_F(MinimarketSaleScreenTest, CartListsProductLinesThenFreeAmountsAndRemovesT
     sales().addProduct(avocado, 500);
     sales().addProduct(avocado, 250);
     EXPECT_EQ(cartRows(), std::vector<CartRow>({{"Agua", "Cant: 2 un.", "$1.400"},
-                                                {"Palta", "Cant: 0.500 kg", "$2.000"},
-                                                {"Palta", "Cant: 0.250 kg", "$1.000"},
+                                                {"Palta", "Cant: 0,500 kg", "$2.000"},
+                                                {"Palta", "Cant: 0,250 kg", "$1.000"},
                                                 {"Recarga", "Monto manual", "$2.000"}}));
     EXPECT_FALSE(visible("emptyCartLabel"));
     EXPECT_TRUE(visible("addAmountButton"));
@@ -298,7 +300,7 @@ TEST_F(MinimarketSaleScreenTest, CartListsProductLinesThenFreeAmountsAndRemovesT
     QTest::mouseClick(removeButtons[1], Qt::LeftButton);
     QTest::mouseClick(removeButtons[2], Qt::LeftButton); // now the custom line's row
     EXPECT_EQ(cartRows(), std::vector<CartRow>(
-                              {{"Agua", "Cant: 2 un.", "$1.400"}, {"Palta", "Cant: 0.250 kg", "$1.000"}}));
+                              {{"Agua", "Cant: 2 un.", "$1.400"}, {"Palta", "Cant: 0,250 kg", "$1.000"}}));
     EXPECT_EQ(text("exactTotalValue"), "$2.400");
 
     QTest::mouseClick(shell.find<QToolButton>("clearCartButton"), Qt::LeftButton);
@@ -407,7 +409,8 @@ TEST_F(MinimarketSaleScreenTest, AFailedChargeSaysWhyAndKeepsTheCartAndTheScreen
     EXPECT_EQ(storedStock(shell.store(), products().products()[0].id()), 1);
 }
 
-TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenThousandWithADotCountsAsNone) {
+TEST_F(MinimarketSaleScreenTest,
+       ReceivedAmountBelowTheCashTotalIsRefusedAndTenThousandWithADotIsTenThousand) {
     const Product rice = seed(ProductSeed("Arroz").price(1236).stock(5));
     open();
     tapProduct("Arroz");
@@ -423,7 +426,7 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_TRUE(sales().hasLines());
 
     received->clear();
-    ShellFixture::type(received, "10.000");
+    ShellFixture::type(received, "$10.000");
     click("chargeButton");
     QTest::qWait(0);
 
@@ -436,7 +439,7 @@ TEST_F(MinimarketSaleScreenTest, ReceivedAmountBelowTheCashTotalIsRefusedAndTenT
     EXPECT_EQ(sale.paymentMethod(), PaymentMethod::cash);
     EXPECT_EQ(sale.grossTotalPesos(), 2472);
     EXPECT_EQ(sale.cashTotalPesos(), 2470);
-    EXPECT_EQ(sale.cashReceivedPesos(), std::nullopt);
+    EXPECT_EQ(sale.cashReceivedPesos(), 10000);
     // The catalogue was reloaded after the sale.
     ASSERT_EQ(products().products().size(), 1U);
     EXPECT_EQ(products().products()[0].id(), rice.id());
@@ -719,7 +722,9 @@ TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsS
         {"2000", QStringLiteral("$760"), false},
         {"1240", QStringLiteral("$0"), false},
         {" 5000 ", QStringLiteral("$3.760"), false},
-        {"10.000", std::nullopt, true},
+        {"10.000", QStringLiteral("$8.760"), false},
+        {"$10.000", QStringLiteral("$8.760"), false},
+        {"10.00", std::nullopt, true},
         {"diez mil", std::nullopt, true},
         {"", std::nullopt, false},
     };
@@ -734,8 +739,8 @@ TEST_F(MinimarketSaleScreenTest, TheChangeFollowsWhatIsTypedAndAnUnreadAmountIsS
         }
         EXPECT_EQ(visible("receivedNoteLabel"), c.unread);
         if (c.unread) {
-            EXPECT_EQ(text("receivedNoteLabel"),
-                      "Monto no reconocido (solo números, sin puntos): la venta se guardará sin él.");
+            EXPECT_EQ(text("receivedNoteLabel"), "Monto no reconocido (solo números, con puntos de miles "
+                                                 "como 10.000): la venta se guardará sin él.");
         }
     }
 
@@ -864,7 +869,7 @@ TEST_F(MinimarketSaleScreenTest, LinesChangeTheirQuantityAndACountBeforeAStarAdd
     ASSERT_NE(kilograms, nullptr);
     EXPECT_EQ(kilograms->findChild<QLineEdit*>("kilogramsField")->text(), "0,5");
     answer(kilograms, "kilogramsField", "1,25", "saveButton");
-    EXPECT_EQ(cartRows()[0][1], "Cant: 1.250 kg");
+    EXPECT_EQ(cartRows()[0][1], "Cant: 1,250 kg");
     EXPECT_EQ(cartRows()[0][2], "$12.500");
 }
 

@@ -120,8 +120,8 @@ TEST_F(MinimarketReportsScreensTest, DailyRowsFallOnLocalDaysWithoutCancelledSal
     openLoaded<MinimarketDailyReportsScreen>(shell);
     EXPECT_EQ(reportRows(shell), (std::vector<ReportRow>{
                                      {"LUNES, 14 DE DICIEMBRE DE 2026", "2 ventas finalizadas", "$2.240"},
-                                     {"DOMINGO, 13 DE DICIEMBRE DE 2026", "1 ventas finalizadas", "$700"},
-                                     {"LUNES, 30 DE NOVIEMBRE DE 2026", "1 ventas finalizadas", "$1.230"},
+                                     {"DOMINGO, 13 DE DICIEMBRE DE 2026", "1 venta finalizada", "$700"},
+                                     {"LUNES, 30 DE NOVIEMBRE DE 2026", "1 venta finalizada", "$1.230"},
                                  }));
 }
 

@@ -10,7 +10,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,10 +113,10 @@ TEST_F(MinimarketSalesListScreenTest, RowsShowTheAmountLocalTimePaymentAndLines)
     openLoaded<MinimarketSalesListScreen>(shell);
     EXPECT_TRUE(salesList()->isVisible());
     EXPECT_EQ(shownRows(), (std::vector<ShownRow>{
-                               {"receipt", "$1.230", false, "14/12/2026 23:30 · Efectivo · 1 líneas"},
-                               {"receipt", "$1.235", false, "14/12/2026 17:00 · Tarjeta · 1 líneas"},
+                               {"receipt", "$1.230", false, "14/12/2026 23:30 · Efectivo · 1 línea"},
+                               {"receipt", "$1.235", false, "14/12/2026 17:00 · Tarjeta · 1 línea"},
                                {"receipt", "$3.930", false, "14/12/2026 10:05 · Transferencia · 3 líneas"},
-                               {"cancel", "$1.240", true, "01/06/2026 12:00 · Efectivo · 1 líneas"},
+                               {"cancel", "$1.240", true, "01/06/2026 12:00 · Efectivo · 1 línea"},
                            }));
 }
 
@@ -144,7 +146,7 @@ TEST_F(MinimarketSalesListScreenTest, DetailShowsTheSummaryAndLinesOfEachKindOfS
           {"Total efectivo", "$1.530"},
           {"Efectivo recibido", "$2.000"},
           {"Vuelto", "$470"}},
-         {{"Queso gauda", "Cant: 0.750 kg · $2.000", "$1.500"}, {"Bolsa", "Monto manual", "$35"}}},
+         {{"Queso gauda", "Cant: 0,750 kg · $2.000", "$1.500"}, {"Bolsa", "Monto manual", "$35"}}},
         {"cash without received amount, no rounding",
          makeSale({productLine(milk, 2), customLine("Varios", 20)}, at),
          {{"Fecha", "14/12/2026 23:30"},
@@ -289,6 +291,28 @@ TEST_F(MinimarketSalesListScreenTest, ReturningFromTheDetailReloadsTheList) {
     shell.navigator().back();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listModel()->rowCount() == 2; }));
     EXPECT_EQ(listModel()->rowAt(0).title, "$2.500");
+}
+
+TEST_F(MinimarketSalesListScreenTest, TheKeyboardWalksTheRowsAndOpensOneWithEnterOrSpace) {
+    storeSales(shell.store(), {saleAt("2026-12-14T15:00:00Z", PaymentMethod::card, 1000),
+                               saleAt("2026-12-14T16:00:00Z", PaymentMethod::cash, 2500)});
+    openLoaded<MinimarketSalesListScreen>(shell);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        salesList()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return salesList()->hasFocus(); }));
+        salesList()->setCurrentIndex(listModel()->index(0, 0));
+        QTest::keyClick(salesList(), Qt::Key_Down);
+        EXPECT_EQ(salesList()->currentIndex().row(), 1);
+        QTest::keyClick(salesList(), key);
+        ASSERT_TRUE(showsScreen(shell, "minimarketSaleDetailScreen"));
+        // The second row, the older sale.
+        const QList<QLabel*> labels = shell.current()->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [](const QLabel* label) { return label->text() == "$1.000"; }));
+        shell.navigator().back();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return salesList()->isVisible(); }));
+    }
 }
 
 TEST_F(MinimarketSalesListScreenTest, RefreshReloadsTheList) {

@@ -38,7 +38,7 @@ TEST_F(ScaleLabelsPageTest, OpensFromTheSettingsMenuShowingTheUsualLayoutAndRead
     EXPECT_EQ(shell.find<QLineEdit>("itemDigitsField")->text(), "5");
     EXPECT_EQ(shell.find<QLineEdit>("valueDigitsField")->text(), "5");
     EXPECT_EQ(shell.find<QLineEdit>("exampleField")->text(), "2004046012506");
-    EXPECT_EQ(example(), "Producto con código 04046 · 1.250 kg");
+    EXPECT_EQ(example(), "Producto con código 04046 · 1,250 kg");
 
     shell.find<QComboBox>("valueKindBox")->setCurrentIndex(1);
     EXPECT_EQ(example(), "Producto con código 04046 · $1.250");
