@@ -167,10 +167,10 @@ TEST(BackupFormatting, SizesInBytesKilobytesAndMegabytes) {
     }
 }
 
-TEST(BackupFormatting, DatesAreTheDrivesUtcTimeWithPaddedParts) {
-    // Chile is UTC-3 in March: the local time would be the day before.
-    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 3, 7), QTime(2, 5), Qt::UTC)), "07/03/2024 02:05");
-    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC)), "31/12/2024 23:59");
+TEST(BackupFormatting, DatesAreInLocalTimeWithPaddedParts) {
+    // Chile is UTC-3 in March and in December (the test runs in America/Santiago), as the backup's name is.
+    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 3, 7), QTime(2, 5), Qt::UTC)), "06/03/2024 23:05");
+    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2026, 12, 15), QTime(20, 26), Qt::UTC)), "15/12/2026 17:26");
     EXPECT_EQ(formatBackupDate(std::nullopt), "Fecha desconocida");
 }
 
@@ -197,14 +197,14 @@ TEST_F(BackupsPageTest, ShowsTheAutomaticSectionAboveTheManualOneNewestFirst) {
     EXPECT_EQ(texts(automatic, QStringLiteral("sectionTitleLabel")), QStringList{"Automáticos (máx. 5)"});
     EXPECT_EQ(texts(manual, QStringLiteral("sectionTitleLabel")), QStringList{"Manuales"});
 
-    // The fake's clock gives each file the minute after the one before, from 12:00 UTC on 7 March 2024;
-    // the Drive puts one without a time last.
+    // The fake's clock gives each file the minute after the one before, from 12:00 UTC (09:00 in
+    // Santiago) on 7 March 2024; the Drive puts one without a time last. An unknown size shows nothing.
     EXPECT_EQ(texts(automatic, QStringLiteral("backupNameLabel")),
               (QStringList{"auto_2024-03-01_09-00-00.db", "auto_2024-03-08_09-00-00.db"}));
     EXPECT_EQ(texts(automatic, QStringLiteral("backupDetailLabel")),
-              (QStringList{"07/03/2024 12:02  1.5 KB", "Fecha desconocida  2.0 KB"}));
+              (QStringList{"07/03/2024 09:02  1.5 KB", "Fecha desconocida  2.0 KB"}));
     EXPECT_EQ(texts(manual, QStringLiteral("backupNameLabel")), QStringList{"manual_2024-03-02_10-00-00.db"});
-    EXPECT_EQ(texts(manual, QStringLiteral("backupDetailLabel")), QStringList{"07/03/2024 12:03  "});
+    EXPECT_EQ(texts(manual, QStringLiteral("backupDetailLabel")), QStringList{"07/03/2024 09:03  "});
     EXPECT_EQ(page->findChildren<QToolButton*>(QStringLiteral("deleteButton")).size(), 3);
 }
 
@@ -296,6 +296,8 @@ TEST_F(BackupsPageTest, AManualBackupThatCannotBeMadeSaysWhy) {
              fx.google.failNext(Endpoint::upload, 403);
          },
          "Error al crear backup. Verifica tu sesión de Google."},
+        {"Google's service fails", [this] { fx.google.failNext(Endpoint::upload, 500); },
+         "Error al crear backup: el servicio de Google Drive falló o no responde. Intenta más tarde."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
