@@ -3,6 +3,7 @@
 #include "screens/settings/categories_page.h"
 #include "screens/settings_page.h"
 #include "services/backup_setup.h"
+#include "services/google_settings.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/google_fixture.h"
@@ -10,9 +11,11 @@
 #include "support/qt_printers.h"
 #include "support/shell_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -531,6 +534,45 @@ TEST_F(BackupsPageTest, ARestoreWhosePageClosesDuringTheDownloadStopsThereAndLea
     QTest::qWait(100);
     EXPECT_EQ(contents(liveFile()), before);
     EXPECT_FALSE(shell.notices().isShowing());
+}
+
+TEST_F(BackupsPageTest, F5ListsAgainWhateverHasTheFocus) {
+    putBackups({QStringLiteral("manual_2024-03-02_10-00-00.db")});
+    BackupsPage* page = openPage();
+    auto* manualButton = page->findChild<QPushButton*>(QStringLiteral("manualBackupButton"));
+    manualButton->setFocus();
+    QTRY_VERIFY(manualButton->hasFocus());
+    const std::size_t listed = fx.google.requests().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_VERIFY(fx.google.requests().size() > listed);
+    waitUntilLoaded(page);
+}
+
+TEST_F(BackupsPageTest, TheGoogleAccountLineConnectsShowsTheEmailAndTakesAClient) {
+    BackupsPage* page = openPage();
+    auto* status = page->findChild<QLabel*>(QStringLiteral("googleAccountStatusLabel"));
+    ASSERT_NE(status, nullptr);
+    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    click(page->findChild<QPushButton*>(QStringLiteral("connectAccountButton")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Conectada: almacen.rosita@gmail.com"));
+    EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("disconnectAccountButton"))->isVisible());
+
+    // Without a client, the line asks for one and keeps what is typed.
+    GoogleSettings::writeClient(fx.preferences, QString(), QString());
+    shell.navigator().back();
+    page = openPage();
+    status = page->findChild<QLabel*>(QStringLiteral("googleAccountStatusLabel"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Sin configurar.")));
+    auto* clientId = page->findChild<QLineEdit*>(QStringLiteral("clientIdField"));
+    ASSERT_NE(clientId, nullptr);
+    EXPECT_TRUE(clientId->isVisible());
+    QTest::keyClicks(clientId, QString::fromLatin1(FakeGoogle::clientId));
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("clientSecretField")),
+                     QString::fromLatin1(FakeGoogle::clientSecret));
+    click(page->findChild<QPushButton*>(QStringLiteral("saveClientButton")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    EXPECT_EQ(GoogleSettings::read(fx.preferences).clientId, QString::fromLatin1(FakeGoogle::clientId));
+    waitUntilLoaded(page);
 }
 
 } // namespace
