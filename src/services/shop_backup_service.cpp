@@ -122,13 +122,19 @@ void ShopBackupService::setDriveOn(bool on) {
 }
 
 GoogleDriveService& ShopBackupService::drive() {
-    if (!_drive) {
-        reloadGoogleSettings();
+    if (!_drive || (_reloadPending && !_taking)) {
+        _reloadPending = false;
+        _makeDrive();
     }
     return *_drive;
 }
 
 void ShopBackupService::reloadGoogleSettings() {
+    // A copy under way may be waiting on the client: it is replaced once nothing uses it.
+    _reloadPending = true;
+}
+
+void ShopBackupService::_makeDrive() {
     _drive = std::make_unique<GoogleDriveService>(GoogleSettings::read(_preferences), _limits,
                                                   QString::fromLatin1(driveFolderName));
 }

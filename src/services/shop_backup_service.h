@@ -75,7 +75,8 @@ public:
     bool isDriveOn() const;
     void setDriveOn(bool on);
     bool hasDestination() const { return !folder().isEmpty() || isDriveOn(); }
-    // The run's Drive client for the shop's folder; made anew when the Google settings change.
+    // The run's Drive client for the shop's folder; made anew, once no copy is under way, after
+    // reloadGoogleSettings (the Google settings changed).
     GoogleDriveService& drive();
     void reloadGoogleSettings();
 
@@ -129,6 +130,7 @@ public:
 private:
     QString _folderForBeforeRestore() const;
     QString _stagingFolder() const;
+    void _makeDrive();
     void _recordSuccess();
     void _rotate(const QString& folder);
     QCoro::Task<> _upload(StoreSnapshot snapshot);
@@ -139,6 +141,7 @@ private:
     SignInTimeLimits _limits;
     Describe _describe;
     std::unique_ptr<GoogleDriveService> _drive;
+    bool _reloadPending = false;
     bool _taking = false;
     std::atomic<bool> _stop = false;
 };
