@@ -1,5 +1,6 @@
 #include "app/standard_registry.h"
 
+#include "app/startup.h"
 #include "controllers/author_controller.h"
 #include "controllers/category_controller.h"
 #include "controllers/editorial_controller.h"
@@ -8,9 +9,13 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/formatters/backup_failure_sentence.h"
 #include "services/backup_setup.h"
 #include "services/offline_data_service.h"
+#include "services/shop_backup_service.h"
 #include "services/sqlite_inventory_service.h"
+
+#include <QDir>
 
 std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarketDatabase> database,
                                                 const QString& databasesFolder) {
@@ -19,6 +24,9 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
     auto backups = std::make_unique<BackupSetup>();
     backups->databasesFolder = databasesFolder;
     registry->registerInstance(std::move(backups));
+    registry->registerInstance(std::make_unique<ShopBackupService>(
+        QDir(databasesFolder).filePath(QString::fromLatin1(minimarketDatabaseFileName)),
+        Preferences::standard(), SignInTimeLimits{}, &backupFailureSentence));
 
     // The first load of each model is started and not awaited: whoever asked for the model gets it at
     // once and hears changed() when the lists are in.

@@ -3,6 +3,7 @@
 #include "app/standard_registry.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
+#include "services/shop_backup_service.h"
 #include "shell/theme.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,14 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <exception>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcStartup, "Startup")
 
 void installQtTranslations(QCoreApplication& app) {
     if (QLocale::system().language() != QLocale::Spanish) {
@@ -51,6 +55,12 @@ std::unique_ptr<Registry> openStoreAndBuildRegistry(const QString& databasesFold
                              QStringLiteral("No se pudo crear la carpeta de datos. Revisa sus permisos."));
     }
     const QString path = QDir(databasesFolder).filePath(QString::fromLatin1(minimarketDatabaseFileName));
+    try {
+        applyPendingRestore(path);
+    } catch (const std::exception& error) {
+        // The store is as it was; the restore is tried again at the next start.
+        qCWarning(lcStartup) << "The pending restore could not be applied:" << error.what();
+    }
     std::unique_ptr<SqliteMinimarketDatabase> database;
     try {
         database = SqliteMinimarketDatabase::open(path);

@@ -34,10 +34,11 @@ private:
     QString _reason;
 };
 
-// Creates the databases folder when missing, opens the minimarket store in it and builds the registry
-// around it. Throws StartupFailure when the store cannot be opened: a file that is not a store, a file or
-// folder that cannot be written, a schema newer than this program, another program holding the file for
-// longer than the store waits. Nothing is written into the file then.
+// Creates the databases folder when missing, applies a pending restore of the store (applyPendingRestore),
+// opens the minimarket store in it and builds the registry around it. Throws StartupFailure when the store
+// cannot be opened: a file that is not a store, a file or folder that cannot be written, a schema newer than
+// this program, another program holding the file for longer than the store waits. Nothing is written into the
+// file then.
 std::unique_ptr<Registry> openStoreAndBuildRegistry(const QString& databasesFolder);
 
 // Tells why start-up failed: the line on `errors`, and a message box with "No se pudo abrir la base de

@@ -1,5 +1,6 @@
 #include "controllers/backups_controller.h"
 
+#include "services/google_drive_service.h"
 #include "services/inventory_service.h"
 #include "services/local_inventory_replacement.h"
 #include "services/offline_data_service.h"
@@ -56,6 +57,9 @@ QCoro::Task<BackupsController::CreateOutcome> BackupsController::createManualBac
         co_return id ? CreateOutcome::created : CreateOutcome::signInFailed;
     } catch (const LocalDatabaseFileNotFound&) {
         co_return CreateOutcome::noLocalFile;
+    } catch (const DriveError& error) {
+        qCWarning(lcBackups) << "The manual backup failed:" << error.what();
+        co_return error.refusedTheAccount() ? CreateOutcome::signInFailed : CreateOutcome::failed;
     } catch (const std::exception& error) {
         qCWarning(lcBackups) << "The manual backup failed:" << error.what();
         co_return CreateOutcome::failed;

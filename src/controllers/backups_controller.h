@@ -30,6 +30,8 @@ class BackupsController : public QObject, public std::enable_shared_from_this<Ba
     Q_OBJECT
 
 public:
+    // signInFailed also covers the Drive refusing the account (401 after a renewed token, 403); failed is
+    // any other failure: Google's service or the network.
     enum class CreateOutcome { created, signInFailed, noLocalFile, failed };
     // downloadFailed also covers a download that is not a sound copy of the store; abandoned: the caller
     // no longer wanted it once the download was in.

@@ -1,5 +1,6 @@
 #include "screens/main_menu_page.h"
 
+#include "minimarket/presentation/screens/backup/shop_backup_page.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
@@ -9,14 +10,18 @@
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
 #include "screens/settings_page.h"
+#include "services/shop_backup_service.h"
 #include "shell/icons.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/registry.h"
 #include "shell/run_detached.h"
 #include "shell/theme.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -92,6 +97,15 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(0);
+    _backupNotice = new QPushButton();
+    _backupNotice->setObjectName(QStringLiteral("shopBackupNotice"));
+    _backupNotice->setIcon(icons::icon("error", colors.error));
+    _backupNotice->setCursor(Qt::PointingHandCursor);
+    theme::setButtonRole(_backupNotice, theme::ButtonRole::outlined);
+    _backupNotice->hide();
+    connect(_backupNotice, &QPushButton::clicked, this,
+            [this] { runDetached(navigator().push(new ShopBackupPage(this->shell())), notices()); });
+    column->addWidget(_backupNotice);
     column->addWidget(heading);
     column->addSpacing(4);
     column->addWidget(subheading);
@@ -100,6 +114,23 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     column->addWidget(grid, 1);
 
     fillWithScrolledPage(this, page, QStringLiteral("mainMenuScroll"));
+}
+
+void MainMenuPage::showEvent(QShowEvent* event) {
+    Screen::showEvent(event);
+    _showBackupNotice();
+}
+
+void MainMenuPage::_showBackupNotice() {
+    const ShopBackupService& backups = registry().get<ShopBackupService>();
+    const bool shown = backups.needsAttention(QDateTime::currentDateTimeUtc());
+    _backupNotice->setVisible(shown);
+    if (shown) {
+        _backupNotice->setText(
+            backups.lastSuccess()
+                ? QStringLiteral("La tienda no tiene una copia de respaldo hace más de 7 días")
+                : QStringLiteral("La tienda todavía no tiene ninguna copia de respaldo"));
+    }
 }
 
 void MainMenuPage::_navigateTo(const QString& title) {

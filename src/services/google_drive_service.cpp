@@ -22,9 +22,6 @@ namespace {
 // A request with no progress for this long has failed.
 constexpr auto transferTimeout = std::chrono::seconds(60);
 
-const QString folderQuery = QStringLiteral(
-    "name = 'brenlovan_backups' and mimeType = 'application/vnd.google-apps.folder' and trashed = false");
-
 // A reply is let go once its finished() has returned; one still under way is stopped first, so that it
 // never reads an upload body that is gone.
 struct DropReply {
@@ -66,7 +63,8 @@ QString failure(const char* call, const QString& cause) {
 // The body of a finished reply; a failed transfer or an HTTP error status fails the call.
 QByteArray answer(QNetworkReply& reply, const char* call) {
     if (reply.error() != QNetworkReply::NoError) {
-        throw DriveError(failure(call, reply.errorString()).toStdString());
+        throw DriveError(failure(call, reply.errorString()).toStdString(),
+                         reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     }
     return reply.readAll();
 }
@@ -90,7 +88,7 @@ QString requiredText(const QJsonObject& object, const QString& key, const char* 
 
 std::optional<qint64> sizeOf(const QJsonValue& size) {
     if (size.isUndefined() || size.isNull()) {
-        return 0;
+        return std::nullopt;
     }
     bool parsed = false;
     const qint64 bytes = size.toVariant().toString().toLongLong(&parsed);
@@ -119,8 +117,9 @@ void consoleLine(const QString& text) {
 
 } // namespace
 
-GoogleDriveService::GoogleDriveService(GoogleSettings settings, SignInTimeLimits limits)
+GoogleDriveService::GoogleDriveService(GoogleSettings settings, SignInTimeLimits limits, QString folder)
     : _settings(std::move(settings))
+    , _folder(std::move(folder))
     , _signIn(_settings, limits) {
     _http.setTransferTimeout(int(std::chrono::milliseconds(transferTimeout).count()));
 }
@@ -133,9 +132,9 @@ QUrl GoogleDriveService::_url(const QString& relative) const {
     return root.resolved(QUrl(relative));
 }
 
-QCoro::Task<bool> GoogleDriveService::_ensureSignedIn() {
+QCoro::Task<bool> GoogleDriveService::_ensureSignedIn(bool interactive) {
     std::optional<GoogleAccount> account = co_await _signIn.signInSilently();
-    if (!account) {
+    if (!account && interactive) {
         account = co_await _signIn.signIn();
     }
     _account = account;
@@ -146,16 +145,38 @@ QCoro::Task<bool> GoogleDriveService::_ensureSignedIn() {
     co_return true;
 }
 
+// Callers name the task before awaiting it: a temporary (the sender) inside a co_await expression is not
+// safe with g++ 12.
+QCoro::Task<QNetworkReply*> GoogleDriveService::_call(Sender send) {
+    Reply reply(send(*_drive));
+    co_await reply.get();
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 401) {
+        co_return reply.release();
+    }
+    qCInfo(lcDrive) << "The Drive refused the access token; it is renewed once";
+    _signIn.forgetAccessToken();
+    const std::optional<GoogleAccount> account = co_await _signIn.signInSilently();
+    if (!account) {
+        co_return reply.release();
+    }
+    _drive.emplace(_http, account->authHeaders());
+    Reply again(send(*_drive));
+    co_await again.get();
+    co_return again.release();
+}
+
 QCoro::Task<std::optional<QString>> GoogleDriveService::_getOrCreateFolder() {
     if (!co_await _ensureSignedIn()) {
         co_return std::nullopt;
     }
-    const GoogleAuthClient drive = *_drive;
     QUrl listUrl = _url(QStringLiteral("drive/v3/files"));
     listUrl.setQuery(exactQuery(
-        {{QStringLiteral("q"), folderQuery}, {QStringLiteral("spaces"), QStringLiteral("drive")}}));
-    Reply listing(drive.send(driveRequest(listUrl), "GET"));
-    co_await listing.get();
+        {{QStringLiteral("q"), QStringLiteral("name = '%1' and mimeType = '%2' and trashed = false")
+                                   .arg(quotedLiteral(_folder), QString::fromLatin1(folderMimeType))},
+         {QStringLiteral("spaces"), QStringLiteral("drive")}}));
+    QCoro::Task<QNetworkReply*> listingCall =
+        _call([listUrl](const GoogleAuthClient& drive) { return drive.send(driveRequest(listUrl), "GET"); });
+    Reply listing(co_await listingCall);
     const QJsonArray folders = jsonAnswer(*listing, "files.list").value(QStringLiteral("files")).toArray();
     if (!folders.isEmpty()) {
         co_return requiredText(folders.first().toObject(), QStringLiteral("id"), "files.list");
@@ -164,10 +185,12 @@ QCoro::Task<std::optional<QString>> GoogleDriveService::_getOrCreateFolder() {
     QNetworkRequest create = driveRequest(_url(QStringLiteral("drive/v3/files")));
     create.setHeader(QNetworkRequest::ContentTypeHeader,
                      QByteArrayLiteral("application/json; charset=UTF-8"));
-    const QJsonObject metadata{{QStringLiteral("name"), QString::fromLatin1(folderName)},
+    const QJsonObject metadata{{QStringLiteral("name"), _folder},
                                {QStringLiteral("mimeType"), QString::fromLatin1(folderMimeType)}};
-    Reply created(drive.send(create, "POST", QJsonDocument(metadata).toJson(QJsonDocument::Compact)));
-    co_await created.get();
+    const QByteArray body = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
+    QCoro::Task<QNetworkReply*> createdCall =
+        _call([create, body](const GoogleAuthClient& drive) { return drive.send(create, "POST", body); });
+    Reply created(co_await createdCall);
     co_return idOf(*created, "files.create");
 }
 
@@ -176,7 +199,6 @@ QCoro::Task<std::vector<DriveFileInfo>> GoogleDriveService::listBackups() {
     if (!folder) {
         co_return std::vector<DriveFileInfo>{};
     }
-    const GoogleAuthClient drive = *_drive;
     QUrl url = _url(QStringLiteral("drive/v3/files"));
     url.setQuery(exactQuery({
         {QStringLiteral("q"),
@@ -185,8 +207,9 @@ QCoro::Task<std::vector<DriveFileInfo>> GoogleDriveService::listBackups() {
         {QStringLiteral("fields"), QStringLiteral("files(id,name,createdTime,size)")},
         {QStringLiteral("spaces"), QStringLiteral("drive")},
     }));
-    Reply reply(drive.send(driveRequest(url), "GET"));
-    co_await reply.get();
+    QCoro::Task<QNetworkReply*> replyCall =
+        _call([url](const GoogleAuthClient& drive) { return drive.send(driveRequest(url), "GET"); });
+    Reply reply(co_await replyCall);
     std::vector<DriveFileInfo> files;
     for (const QJsonValue& file : jsonAnswer(*reply, "files.list").value(QStringLiteral("files")).toArray()) {
         files.push_back(fileInfo(file.toObject()));
@@ -199,30 +222,50 @@ QCoro::Task<std::optional<QString>> GoogleDriveService::uploadBackup(QString loc
     if (!folder) {
         co_return std::nullopt;
     }
-    const GoogleAuthClient drive = *_drive;
-    QFile media(localFile);
-    if (!media.open(QIODevice::ReadOnly)) {
-        throw DriveError(failure("files.create", media.errorString()).toStdString());
-    }
-    // Multipart upload: the metadata, then the content streamed from the file as the socket takes it.
-    QHttpMultiPart body(QHttpMultiPart::RelatedType);
-    QHttpPart metadata;
-    metadata.setHeader(QNetworkRequest::ContentTypeHeader,
-                       QByteArrayLiteral("application/json; charset=UTF-8"));
-    metadata.setBody(QJsonDocument(QJsonObject{{QStringLiteral("name"), name},
-                                               {QStringLiteral("parents"), QJsonArray{*folder}}})
-                         .toJson(QJsonDocument::Compact));
-    QHttpPart content;
-    content.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    content.setBodyDevice(&media);
-    body.append(metadata);
-    body.append(content);
-
     QUrl url = _url(QStringLiteral("upload/drive/v3/files"));
     url.setQuery(exactQuery({{QStringLiteral("uploadType"), QStringLiteral("multipart")}}));
-    Reply reply(drive.send(driveRequest(url), "POST", &body));
-    co_await reply.get();
-    co_return idOf(*reply, "files.create");
+    const QByteArray metadataJson =
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("parents"), QJsonArray{*folder}}})
+            .toJson(QJsonDocument::Compact);
+    // Multipart upload: the metadata, then the content streamed from the file as the socket takes it.
+    // Each sending has a body of its own, which goes with its reply.
+    QCoro::Task<QNetworkReply*> replyCall = _call([url, metadataJson,
+                                                   localFile](const GoogleAuthClient& drive) {
+        auto body = std::make_unique<QHttpMultiPart>(QHttpMultiPart::RelatedType);
+        auto* media = new QFile(localFile, body.get());
+        if (!media->open(QIODevice::ReadOnly)) {
+            throw DriveError(failure("files.create", media->errorString()).toStdString());
+        }
+        QHttpPart metadata;
+        metadata.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/json; charset=UTF-8"));
+        metadata.setBody(metadataJson);
+        QHttpPart content;
+        content.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        content.setBodyDevice(media);
+        body->append(metadata);
+        body->append(content);
+        QNetworkReply* sent = drive.send(driveRequest(url), "POST", body.get());
+        body.release()->setParent(sent);
+        return sent;
+    });
+    Reply reply(co_await replyCall);
+    try {
+        co_return idOf(*reply, "files.create");
+    } catch (const DriveError& error) {
+        if (reply->error() != QNetworkReply::NoError) {
+            throw;
+        }
+        qCWarning(lcDrive) << "The upload was answered without an id; the folder is listed again";
+    }
+    // The Drive took the content but its answer was lost or garbled: the file may be there.
+    for (const DriveFileInfo& file : co_await listBackups()) {
+        if (file.name == name) {
+            co_return file.id;
+        }
+    }
+    throw DriveError(failure("files.create", QStringLiteral("the answer has no id")).toStdString());
 }
 
 QCoro::Task<bool> GoogleDriveService::downloadBackup(QString fileId, QString destination) {
@@ -236,6 +279,8 @@ QCoro::Task<bool> GoogleDriveService::downloadBackup(QString fileId, QString des
         QUrl url =
             _url(QStringLiteral("drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(fileId)));
         url.setQuery(exactQuery({{QStringLiteral("alt"), QStringLiteral("media")}}));
+        // The download streams into the file as it comes, so it is not sent again on a 401: the token was
+        // renewed by the sign-in just above.
         Reply reply(drive.send(driveRequest(url), "GET"));
         {
             // Each chunk goes to the file as it arrives. A write that fails stops the transfer (on the
@@ -274,11 +319,11 @@ QCoro::Task<bool> GoogleDriveService::deleteBackup(QString fileId) {
     if (!co_await _ensureSignedIn()) {
         co_return false;
     }
-    const GoogleAuthClient drive = *_drive;
     const QUrl url =
         _url(QStringLiteral("drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(fileId)));
-    Reply reply(drive.send(driveRequest(url), "DELETE"));
-    co_await reply.get();
+    QCoro::Task<QNetworkReply*> replyCall =
+        _call([url](const GoogleAuthClient& drive) { return drive.send(driveRequest(url), "DELETE"); });
+    Reply reply(co_await replyCall);
     try {
         answer(*reply, "files.delete");
     } catch (const DriveError& error) {
@@ -286,4 +331,21 @@ QCoro::Task<bool> GoogleDriveService::deleteBackup(QString fileId) {
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<QString>> GoogleDriveService::accountEmail() {
+    if (!co_await _ensureSignedIn(false)) {
+        co_return std::nullopt;
+    }
+    QUrl url = _url(QStringLiteral("drive/v3/about"));
+    url.setQuery(exactQuery({{QStringLiteral("fields"), QStringLiteral("user(emailAddress)")}}));
+    QCoro::Task<QNetworkReply*> replyCall =
+        _call([url](const GoogleAuthClient& drive) { return drive.send(driveRequest(url), "GET"); });
+    Reply reply(co_await replyCall);
+    const QString email = jsonAnswer(*reply, "about.get")
+                              .value(QStringLiteral("user"))
+                              .toObject()
+                              .value(QStringLiteral("emailAddress"))
+                              .toString();
+    co_return email.isEmpty() ? std::nullopt : std::optional<QString>(email);
 }

@@ -13,9 +13,13 @@ struct GoogleSettings {
     QString clientSecret;
     QUrl authUri{QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")};
     QUrl tokenUri{QStringLiteral("https://oauth2.googleapis.com/token")};
+    QUrl revokeUri{QStringLiteral("https://oauth2.googleapis.com/revoke")};
     // Drive calls go to apiRoot + "drive/v3/", uploads to apiRoot + "upload/drive/v3/".
     QUrl apiRoot{QStringLiteral("https://www.googleapis.com/")};
 
     // Missing or blank keys keep the defaults above.
     static GoogleSettings read(const Preferences& preferences);
+    // Keeps the shop's OAuth client, trimmed; blank ones are removed.
+    static void writeClient(const Preferences& preferences, const QString& clientId,
+                            const QString& clientSecret);
 };

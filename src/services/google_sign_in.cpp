@@ -2,6 +2,7 @@
 
 #include "services/refresh_token_keyring.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -14,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
+#include <memory>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSignIn, "GoogleSignIn")
@@ -109,6 +112,12 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Ends the step as refused now (the person gave up waiting for the browser).
+    void refuse() {
+        qCInfo(lcSignIn) << "The sign-in in the browser was cancelled";
+        _settle(false);
+    }
+
     // (Re)starts the time limit of the step under way.
     void arm(std::chrono::milliseconds limit) { _timer.start(limit); }
 
@@ -174,10 +183,40 @@ QCoro::Task<std::optional<GoogleAccount>> GoogleSignIn::signIn() {
         co_return std::nullopt;
     }
     _browserOpen = true;
+    emit browserWaitChanged();
     _account = co_await _grant(std::nullopt);
     _browserOpen = false;
+    emit browserWaitChanged();
     emit interactiveSignInSettled();
     co_return _accountCopy();
+}
+
+void GoogleSignIn::cancelBrowserSignIn() {
+    if (_browserOpen) {
+        emit browserSignInCancelled();
+    }
+}
+
+QCoro::Task<bool> GoogleSignIn::signOut() {
+    _account.reset();
+    const std::optional<QString> refreshToken = co_await refresh_token_keyring::read(_limits.keyring);
+    if (refreshToken) {
+        QNetworkAccessManager revocation;
+        revocation.setTransferTimeout(int(_limits.tokenRequest.count()));
+        QNetworkRequest request(_settings.revokeUri);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("token"),
+                          QString::fromLatin1(QUrl::toPercentEncoding(*refreshToken)));
+        std::unique_ptr<QNetworkReply> reply(
+            revocation.post(request, form.toString(QUrl::FullyEncoded).toLatin1()));
+        co_await reply.get();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCInfo(lcSignIn) << "Google did not confirm the revocation:" << reply->errorString();
+        }
+    }
+    co_return co_await refresh_token_keyring::remove(_limits.keyring);
 }
 
 QCoro::Task<std::optional<GoogleAccount>> GoogleSignIn::_grant(std::optional<QString> refreshToken) {
@@ -214,6 +253,7 @@ QCoro::Task<std::optional<GoogleAccount>> GoogleSignIn::_grant(std::optional<QSt
         // Once the browser has come back, the token endpoint has its own, shorter time.
         connect(flow, &QAbstractOAuth2::authorizationCallbackReceived, &watch,
                 [&watch, this] { watch.arm(_limits.tokenRequest); });
+        connect(this, &GoogleSignIn::browserSignInCancelled, &watch, [&watch] { watch.refuse(); });
         watch.arm(_limits.browser);
         flow->grant();
     }

@@ -52,8 +52,24 @@ public:
     // takes its outcome instead of opening a second page.
     QCoro::Task<std::optional<GoogleAccount>> signIn();
 
+    // Whether a sign-in in the browser is under way, and a way to end it now as refused.
+    bool isWaitingForBrowser() const { return _browserOpen; }
+    void cancelBrowserSignIn();
+
+    // The access token of the last sign-in is not used again: the next silent sign-in renews it.
+    void forgetAccessToken() { _account.reset(); }
+
+    // "Desconectar": revokes the kept refresh token at Google and removes it from the keyring. False when
+    // the keyring could not be emptied; Google's refusal or silence is logged only, the token being
+    // gone from this computer either way.
+    QCoro::Task<bool> signOut();
+
 signals:
     void interactiveSignInSettled();
+    // A sign-in started or stopped waiting for the browser.
+    void browserWaitChanged();
+    // Asks a sign-in waiting for the browser to end as refused.
+    void browserSignInCancelled();
 
 private:
     QCoro::Task<std::optional<GoogleAccount>> _grant(std::optional<QString> refreshToken);

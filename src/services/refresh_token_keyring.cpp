@@ -66,4 +66,17 @@ QCoro::Task<bool> write(QString token, std::chrono::milliseconds timeLimit) {
     co_return written;
 }
 
+QCoro::Task<bool> remove(std::chrono::milliseconds timeLimit) {
+    auto* job = newJob<QKeychain::DeletePasswordJob>();
+    if (!co_await finishedInTime(job, timeLimit)) {
+        co_return false;
+    }
+    const bool removed = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+    if (!removed) {
+        qCWarning(lcKeyring) << "Could not remove the sign-in from the keyring:" << job->errorString();
+    }
+    job->deleteLater();
+    co_return removed;
+}
+
 } // namespace refresh_token_keyring

@@ -15,4 +15,7 @@ QCoro::Task<std::optional<QString>> read(std::chrono::milliseconds timeLimit);
 // Keeps the token in place of any earlier one; false when the keyring refused or did not answer in time.
 QCoro::Task<bool> write(QString token, std::chrono::milliseconds timeLimit);
 
+// Removes the kept token; true when none is kept any more.
+QCoro::Task<bool> remove(std::chrono::milliseconds timeLimit);
+
 } // namespace refresh_token_keyring

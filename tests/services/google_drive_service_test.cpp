@@ -107,7 +107,7 @@ TEST_F(GoogleDriveServiceTest, TakesSizeAndCreationTimeAsTheDriveGivesThem) {
     };
     const Case cases[] = {
         {"decimal text", QStringLiteral("1048576"), 1048576},
-        {"no size", std::nullopt, 0},
+        {"no size", std::nullopt, std::nullopt},
         {"not a number", QStringLiteral("12kB"), std::nullopt},
     };
     finish(drive.listBackups());
@@ -246,6 +246,51 @@ TEST_F(GoogleDriveServiceTest, AnUnreachableDriveFailsItsRequestsAndAnUnreachabl
     noGoogle.tokenUri = QUrl(nowhere + QStringLiteral("token"));
     GoogleDriveService googleUnreachable(noGoogle, GoogleFixture::quickLimits());
     EXPECT_TRUE(finish(googleUnreachable.listBackups()).empty());
+}
+
+TEST_F(GoogleDriveServiceTest, AnUploadAnsweredWithoutAnIdIsLookedForInTheFolder) {
+    finish(drive.listBackups());
+    const QString folder = fx.google.backupFolder().value();
+    // The Drive stored the file but its answer lost the id.
+    const QString landed = fx.google.addFile(QStringLiteral("manual_x.db"), folder, "abc");
+    fx.google.failNext(Endpoint::upload, 200, "{}");
+    EXPECT_EQ(finish(drive.uploadBackup(localFile("abc"), QStringLiteral("manual_x.db"))), landed);
+
+    fx.google.failNext(Endpoint::upload, 200, "{}");
+    EXPECT_THROW(finish(drive.uploadBackup(localFile("abc"), QStringLiteral("manual_y.db"))), DriveError);
+}
+
+TEST_F(GoogleDriveServiceTest, AServerErrorIsNotTakenForARefusedAccount) {
+    finish(drive.listBackups());
+    fx.google.failNext(Endpoint::upload, 500);
+    try {
+        finish(drive.uploadBackup(localFile("abc"), QStringLiteral("manual_x.db")));
+        ADD_FAILURE() << "no failure";
+    } catch (const DriveError& error) {
+        EXPECT_EQ(error.httpStatus(), 500);
+        EXPECT_FALSE(error.refusedTheAccount());
+    }
+}
+
+TEST_F(GoogleDriveServiceTest, TellsTheAccountsEmailOnlyOnceSignedInAndNeverOpensTheBrowserForIt) {
+    EXPECT_EQ(finish(drive.accountEmail()), std::nullopt);
+    EXPECT_EQ(fx.browser.pagesOpened(), 0);
+    finish(drive.listBackups());
+    EXPECT_EQ(finish(drive.accountEmail()), QStringLiteral("almacen.rosita@gmail.com"));
+}
+
+TEST_F(GoogleDriveServiceTest, TheShopsFolderIsAFolderOfItsOwnBesideTheOlderStores) {
+    upload(QStringLiteral("manual_a.db"), "older");
+    GoogleDriveService shop(fx.settings(), GoogleFixture::quickLimits(), QStringLiteral("brenlo_tienda"));
+    ASSERT_TRUE(finish(shop.uploadBackup(localFile("shop"), QStringLiteral("tienda_a.db"))).has_value());
+    const auto shopFiles = finish(shop.listBackups());
+    ASSERT_EQ(shopFiles.size(), 1u);
+    EXPECT_EQ(shopFiles[0].name, QStringLiteral("tienda_a.db"));
+    const auto olderFiles = finish(drive.listBackups());
+    ASSERT_EQ(olderFiles.size(), 1u);
+    EXPECT_EQ(olderFiles[0].name, QStringLiteral("manual_a.db"));
+    EXPECT_TRUE(fx.google.folderNamed(QStringLiteral("brenlo_tienda")).has_value());
+    EXPECT_EQ(fx.google.folderCount(), 2);
 }
 
 } // namespace

@@ -79,4 +79,23 @@ TEST_F(SecretServiceKeyring, ARefusedRefreshFallsBackToTheBrowserAndKeepsTheNewT
     EXPECT_NE(renewed, revoked);
 }
 
+TEST_F(SecretServiceKeyring, AnAccessTokenRefusedWith401IsRenewedOnceAndTheCallSentAgain) {
+    GoogleDriveService drive(fx.settings(), GoogleFixture::quickLimits());
+    EXPECT_TRUE(finish(drive.listBackups()).empty()); // signs in in the browser, keeps the token
+    fx.google.failNext(FakeGoogle::Endpoint::list, 401);
+    EXPECT_TRUE(finish(drive.listBackups()).empty());
+    EXPECT_EQ(fx.google.tokenGrants("refresh_token"), 1);
+    EXPECT_EQ(fx.browser.pagesOpened(), 1);
+}
+
+TEST_F(SecretServiceKeyring, DisconnectingRevokesTheSignInAndRemovesItFromTheKeyring) {
+    GoogleSignIn signIn(fx.settings(), GoogleFixture::quickLimits());
+    ASSERT_TRUE(finish(signIn.signIn()).has_value());
+    ASSERT_TRUE(kept().has_value());
+    EXPECT_TRUE(finish(signIn.signOut()));
+    EXPECT_FALSE(kept().has_value());
+    EXPECT_EQ(fx.google.revocations(), 1);
+    EXPECT_FALSE(finish(signIn.signInSilently()).has_value());
+}
+
 } // namespace

@@ -19,8 +19,9 @@
 namespace {
 
 const QString folderMime = QStringLiteral("application/vnd.google-apps.folder");
-const QString folderQuery = QStringLiteral(
-    "name = 'brenlovan_backups' and mimeType = 'application/vnd.google-apps.folder' and trashed = false");
+// The look-up of a folder by its name in the drive's root.
+const QRegularExpression folderQuery(QStringLiteral(
+    "^name = '([^'\\\\]+)' and mimeType = 'application/vnd.google-apps.folder' and trashed = false$"));
 const QString listingFields = QStringLiteral("files(id,name,createdTime,size)");
 
 QByteArray json(const QJsonObject& object) {
@@ -138,6 +139,8 @@ void FakeGoogle::pointAt(const Preferences& preferences, const QUrl& root) {
     settings->setValue(QStringLiteral("auth_uri"),
                        root.resolved(QUrl(QStringLiteral("o/oauth2/v2/auth"))).toString());
     settings->setValue(QStringLiteral("token_uri"), root.resolved(QUrl(QStringLiteral("token"))).toString());
+    settings->setValue(QStringLiteral("revoke_uri"),
+                       root.resolved(QUrl(QStringLiteral("revoke"))).toString());
     settings->setValue(QStringLiteral("api_root"), root.toString());
     settings->endGroup();
     settings->sync();
@@ -189,9 +192,13 @@ FakeGoogle::File& FakeGoogle::file(const QString& id) {
 }
 
 std::optional<QString> FakeGoogle::backupFolder() const {
+    return folderNamed(QStringLiteral("brenlovan_backups"));
+}
+
+std::optional<QString> FakeGoogle::folderNamed(const QString& name) const {
     for (const QString& id : _order) {
         const File& file = _files.at(id);
-        if (file.name == QLatin1String("brenlovan_backups") && file.mimeType == folderMime && !file.trashed) {
+        if (file.name == name && file.mimeType == folderMime && !file.trashed) {
             return id;
         }
     }
@@ -250,12 +257,17 @@ bool FakeGoogle::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         endpoint = Endpoint::consent;
     } else if (path == QLatin1String("/token")) {
         endpoint = Endpoint::token;
+    } else if (path == QLatin1String("/revoke")) {
+        endpoint = Endpoint::revoke;
+    } else if (path == QLatin1String("/drive/v3/about")) {
+        endpoint = Endpoint::about;
     } else if (path == QLatin1String("/drive/v3/files")) {
         if (method != "GET") {
             endpoint = Endpoint::create;
         } else {
-            endpoint = decoded(request.query(), QStringLiteral("q")) == folderQuery ? Endpoint::findFolder
-                                                                                    : Endpoint::list;
+            endpoint = folderQuery.match(decoded(request.query(), QStringLiteral("q"))).hasMatch()
+                           ? Endpoint::findFolder
+                           : Endpoint::list;
         }
     } else if (path == QLatin1String("/upload/drive/v3/files")) {
         endpoint = Endpoint::upload;
@@ -322,6 +334,18 @@ FakeGoogle::Answer FakeGoogle::_answer(Endpoint endpoint, const QHttpServerReque
         return _consentPage(request.query());
     case Endpoint::token:
         return _token(QUrlQuery(QString::fromUtf8(request.body())));
+    case Endpoint::revoke: {
+        const QString token = decoded(QUrlQuery(QString::fromUtf8(request.body())), QStringLiteral("token"));
+        if (!_refreshTokens.remove(token) && !_accessTokens.remove(token)) {
+            return {400,
+                    json({{QStringLiteral("error"), QStringLiteral("invalid_token")}}),
+                    "application/json",
+                    {},
+                    {}};
+        }
+        ++_revocations;
+        return {200, "{}", "application/json", {}, {}};
+    }
     default:
         break;
     }
@@ -346,6 +370,16 @@ FakeGoogle::Answer FakeGoogle::_answer(Endpoint endpoint, const QHttpServerReque
         return _download(id);
     case Endpoint::remove:
         return _remove(id);
+    case Endpoint::about:
+        if (decoded(request.query(), QStringLiteral("fields")) != QLatin1String("user(emailAddress)")) {
+            return {
+                400, errorJson(400, QStringLiteral("Invalid field selection")), "application/json", {}, {}};
+        }
+        return {200,
+                json({{QStringLiteral("user"), QJsonObject{{QStringLiteral("emailAddress"), accountEmail}}}}),
+                "application/json",
+                {},
+                {}};
     default:
         return {404, errorJson(404, QStringLiteral("Not found")), "application/json", {}, {}};
     }
@@ -449,11 +483,10 @@ FakeGoogle::Answer FakeGoogle::_list(const QUrlQuery& query) const {
     static const QRegularExpression inFolder(
         QStringLiteral("^'([^'\\\\]+)' in parents and trashed = false$"));
     std::vector<File> found;
-    if (q == folderQuery) {
+    if (const auto folder = folderQuery.match(q); folder.hasMatch()) {
         for (const QString& id : _order) {
             const File& file = _files.at(id);
-            if (file.name == QLatin1String("brenlovan_backups") && file.mimeType == folderMime &&
-                !file.trashed) {
+            if (file.name == folder.captured(1) && file.mimeType == folderMime && !file.trashed) {
                 found.push_back(file);
             }
         }

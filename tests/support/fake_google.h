@@ -34,7 +34,7 @@ public:
     static constexpr const char* clientSecret = "fake-client-secret";
 
     // The Drive's files.list serves two calls: finding the backup folder, and listing what it holds.
-    enum class Endpoint { consent, token, findFolder, list, create, upload, download, remove };
+    enum class Endpoint { consent, token, revoke, about, findFolder, list, create, upload, download, remove };
     // What the person at the consent page does.
     enum class Consent { grant, refuse, abandon };
 
@@ -79,6 +79,8 @@ public:
     bool exists(const QString& id) const { return _files.contains(id); }
     // The first folder named "brenlovan_backups" that is not in the trash.
     std::optional<QString> backupFolder() const;
+    // The first folder of that name that is not in the trash.
+    std::optional<QString> folderNamed(const QString& name) const;
     // The files of a folder that are not in the trash, newest first.
     std::vector<File> filesIn(const QString& folder) const;
     int folderCount() const;
@@ -94,6 +96,11 @@ public:
     void release();
 
     const std::vector<Request>& requests() const { return _requests; }
+    // Tokens revoked through the revocation endpoint.
+    int revocations() const { return _revocations; }
+
+    // What Drive's about tells of the signed-in account.
+    QString accountEmail = QStringLiteral("almacen.rosita@gmail.com");
     // The requests made to one path, in order.
     std::vector<Request> requestsTo(const QString& path) const;
 
@@ -146,6 +153,7 @@ private:
     std::set<Endpoint> _holds;
     std::vector<std::function<void()>> _held;
     std::vector<Request> _requests;
+    int _revocations = 0;
 };
 
 // Stands in for the system browser: while it exists, the http pages that the program opens are fetched

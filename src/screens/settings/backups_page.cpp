@@ -1,7 +1,9 @@
 #include "screens/settings/backups_page.h"
 
 #include "controllers/backups_controller.h"
+#include "controllers/google_account_controller.h"
 #include "screens/components/confirm_dialog.h"
+#include "screens/components/google_account_line.h"
 #include "screens/components/list_screen_body.h"
 #include "screens/components/pull_to_refresh.h"
 #include "services/backup_setup.h"
@@ -29,6 +31,8 @@
 namespace {
 
 const QString signInFailedText = QStringLiteral("Error al crear backup. Verifica tu sesión de Google.");
+const QString serviceFailedText = QStringLiteral(
+    "Error al crear backup: el servicio de Google Drive falló o no responde. Intenta más tarde.");
 
 QLabel* plainLabel(const QString& text, const QString& objectName, theme::TextStyle style) {
     auto* label = new QLabel(text);
@@ -70,8 +74,9 @@ QString formatBackupDate(const std::optional<QDateTime>& createdTime) {
     if (!createdTime) {
         return QStringLiteral("Fecha desconocida");
     }
-    const QDate date = createdTime->date();
-    const QTime time = createdTime->time();
+    const QDateTime local = createdTime->toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
     return zeroPadded(date.day()) + QLatin1Char('/') + zeroPadded(date.month()) + QLatin1Char('/') +
            QString::number(date.year()) + QLatin1Char(' ') + zeroPadded(time.hour()) + QLatin1Char(':') +
            zeroPadded(time.minute());
@@ -88,8 +93,10 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     _refresh->setObjectName(QStringLiteral("refreshButton"));
     _refresh->setToolTip(QStringLiteral("Actualizar"));
     _refresh->setShortcut(QKeySequence::Refresh);
-    _refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(_refresh); // F5 anywhere on the page
+    // F5 whatever has the focus, the title bar's buttons included, while the page is shown: a window
+    // shortcut of a hidden screen (one under the top of the stack) is not active.
+    _refresh->setShortcutContext(Qt::WindowShortcut);
+    addAction(_refresh);
     connect(_refresh, &QAction::triggered, this, [this] { runDetached(_loadBackups(), notices()); });
     addTitleAction(_refresh);
 
@@ -136,16 +143,30 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
     connect(_manualButton, &QPushButton::clicked, this,
             [this] { runDetached(_createManualBackup(), notices()); });
 
-    // The body, the layer over it and the floating button share one cell, in that order from below.
+    // The Google account above; below it, the body, the layer over it and the floating button share one
+    // cell, in that order from below.
+    _account = GoogleAccountController::create(registry().get<BackupSetup>().preferences,
+                                               registry().get<BackupSetup>().signInLimits);
+    auto* accountLine = new GoogleAccountLine(_account, notices());
+    accountLine->setContentsMargins(16, 8, 16, 0);
+    // A client saved on the line is the one that the page's service signs in with from now on.
+    connect(_account.get(), &GoogleAccountController::clientChanged, this, [this] {
+        disconnect(_model.get(), nullptr, this, nullptr);
+        _model = BackupsController::create(registry().get<BackupSetup>().newService());
+        connect(_model.get(), &BackupsController::changed, this, &BackupsPage::_showModelState);
+        runDetached(_loadBackups(), notices());
+    });
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_body, 0, 0);
-    layout->addWidget(_busyLayer, 0, 0);
+    layout->addWidget(accountLine, 0, 0);
+    layout->addWidget(_body, 1, 0);
+    layout->addWidget(_busyLayer, 1, 0);
+    layout->setRowStretch(1, 1);
     auto* floating = new QHBoxLayout();
     floating->setContentsMargins(16, 16, 16, 16);
     floating->addStretch(1);
     floating->addWidget(_manualButton, 0, Qt::AlignBottom);
-    layout->addLayout(floating, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->addLayout(floating, 1, 0, Qt::AlignRight | Qt::AlignBottom);
 
     connect(_model.get(), &BackupsController::changed, this, &BackupsPage::_showModelState);
     _showModelState();
@@ -154,8 +175,9 @@ BackupsPage::BackupsPage(Shell shell, QWidget* parent)
 BackupsPage::~BackupsPage() = default;
 
 void BackupsPage::firstFrameShown() {
-    // Not awaited: the page follows its model.
+    // Not awaited: the page follows its models.
     runDetached(_loadBackups(), notices());
+    runDetached(_account->load(), notices());
 }
 
 void BackupsPage::_showModelState() {
@@ -283,8 +305,10 @@ QCoro::Task<> BackupsPage::_createManualBackup() {
         notices().show(QStringLiteral("No hay base de datos local para respaldar"), NoticeKind::failure);
         break;
     case BackupsController::CreateOutcome::signInFailed:
-    case BackupsController::CreateOutcome::failed:
         notices().show(signInFailedText, NoticeKind::failure);
+        break;
+    case BackupsController::CreateOutcome::failed:
+        notices().show(serviceFailedText, NoticeKind::failure);
         break;
     }
 }

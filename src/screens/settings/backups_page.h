@@ -10,13 +10,15 @@
 #include <vector>
 
 class BackupsController;
+class GoogleAccountController;
 class ListScreenBody;
 class QAction;
 class QPushButton;
 class QVBoxLayout;
 
-// The backups of the local inventory database in Google Drive: automatic and manual ones, each of which
-// can be restored over the local file or deleted, and a button that makes a manual backup. The page has
+// The backups of the local inventory database in Google Drive: the "Cuenta de Google" line, automatic and
+// manual backups, each of which can be restored over the local file or deleted, and a button that makes a
+// manual backup. The page has
 // a backup service of its own, through its model.
 class BackupsPage : public Screen {
     Q_OBJECT
@@ -41,6 +43,7 @@ private:
     QWidget* _backupRow(const BackupInfo& backup);
 
     std::shared_ptr<BackupsController> _model;
+    std::shared_ptr<GoogleAccountController> _account;
     ListScreenBody* _body;
     QWidget* _lists;
     QVBoxLayout* _listsLayout;
@@ -52,5 +55,6 @@ private:
 
 // A size in bytes as the page shows it: "1023 B", "1.5 KB", "1.0 MB"; nothing for no size.
 QString formatBackupSize(std::optional<qint64> bytes);
-// A creation time as the Drive gives it (UTC, not converted): "07/03/2024 14:05", or "Fecha desconocida".
+// A creation time as the Drive gives it, in the computer's local time: "07/03/2024 14:05", or "Fecha
+// desconocida".
 QString formatBackupDate(const std::optional<QDateTime>& createdTime);

@@ -3,6 +3,7 @@
 #include "screens/settings/categories_page.h"
 #include "screens/settings_page.h"
 #include "services/backup_setup.h"
+#include "services/google_settings.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/google_fixture.h"
@@ -10,9 +11,11 @@
 #include "support/qt_printers.h"
 #include "support/shell_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,10 +170,10 @@ TEST(BackupFormatting, SizesInBytesKilobytesAndMegabytes) {
     }
 }
 
-TEST(BackupFormatting, DatesAreTheDrivesUtcTimeWithPaddedParts) {
-    // Chile is UTC-3 in March: the local time would be the day before.
-    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 3, 7), QTime(2, 5), Qt::UTC)), "07/03/2024 02:05");
-    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC)), "31/12/2024 23:59");
+TEST(BackupFormatting, DatesAreInLocalTimeWithPaddedParts) {
+    // Chile is UTC-3 in March and in December (the test runs in America/Santiago), as the backup's name is.
+    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2024, 3, 7), QTime(2, 5), Qt::UTC)), "06/03/2024 23:05");
+    EXPECT_EQ(formatBackupDate(QDateTime(QDate(2026, 12, 15), QTime(20, 26), Qt::UTC)), "15/12/2026 17:26");
     EXPECT_EQ(formatBackupDate(std::nullopt), "Fecha desconocida");
 }
 
@@ -197,14 +200,14 @@ TEST_F(BackupsPageTest, ShowsTheAutomaticSectionAboveTheManualOneNewestFirst) {
     EXPECT_EQ(texts(automatic, QStringLiteral("sectionTitleLabel")), QStringList{"Automáticos (máx. 5)"});
     EXPECT_EQ(texts(manual, QStringLiteral("sectionTitleLabel")), QStringList{"Manuales"});
 
-    // The fake's clock gives each file the minute after the one before, from 12:00 UTC on 7 March 2024;
-    // the Drive puts one without a time last.
+    // The fake's clock gives each file the minute after the one before, from 12:00 UTC (09:00 in
+    // Santiago) on 7 March 2024; the Drive puts one without a time last. An unknown size shows nothing.
     EXPECT_EQ(texts(automatic, QStringLiteral("backupNameLabel")),
               (QStringList{"auto_2024-03-01_09-00-00.db", "auto_2024-03-08_09-00-00.db"}));
     EXPECT_EQ(texts(automatic, QStringLiteral("backupDetailLabel")),
-              (QStringList{"07/03/2024 12:02  1.5 KB", "Fecha desconocida  2.0 KB"}));
+              (QStringList{"07/03/2024 09:02  1.5 KB", "Fecha desconocida  2.0 KB"}));
     EXPECT_EQ(texts(manual, QStringLiteral("backupNameLabel")), QStringList{"manual_2024-03-02_10-00-00.db"});
-    EXPECT_EQ(texts(manual, QStringLiteral("backupDetailLabel")), QStringList{"07/03/2024 12:03  "});
+    EXPECT_EQ(texts(manual, QStringLiteral("backupDetailLabel")), QStringList{"07/03/2024 09:03  "});
     EXPECT_EQ(page->findChildren<QToolButton*>(QStringLiteral("deleteButton")).size(), 3);
 }
 
@@ -296,6 +299,8 @@ TEST_F(BackupsPageTest, AManualBackupThatCannotBeMadeSaysWhy) {
              fx.google.failNext(Endpoint::upload, 403);
          },
          "Error al crear backup. Verifica tu sesión de Google."},
+        {"Google's service fails", [this] { fx.google.failNext(Endpoint::upload, 500); },
+         "Error al crear backup: el servicio de Google Drive falló o no responde. Intenta más tarde."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,6 +534,45 @@ TEST_F(BackupsPageTest, ARestoreWhosePageClosesDuringTheDownloadStopsThereAndLea
     QTest::qWait(100);
     EXPECT_EQ(contents(liveFile()), before);
     EXPECT_FALSE(shell.notices().isShowing());
+}
+
+TEST_F(BackupsPageTest, F5ListsAgainWhateverHasTheFocus) {
+    putBackups({QStringLiteral("manual_2024-03-02_10-00-00.db")});
+    BackupsPage* page = openPage();
+    auto* manualButton = page->findChild<QPushButton*>(QStringLiteral("manualBackupButton"));
+    manualButton->setFocus();
+    QTRY_VERIFY(manualButton->hasFocus());
+    const std::size_t listed = fx.google.requests().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_VERIFY(fx.google.requests().size() > listed);
+    waitUntilLoaded(page);
+}
+
+TEST_F(BackupsPageTest, TheGoogleAccountLineConnectsShowsTheEmailAndTakesAClient) {
+    BackupsPage* page = openPage();
+    auto* status = page->findChild<QLabel*>(QStringLiteral("googleAccountStatusLabel"));
+    ASSERT_NE(status, nullptr);
+    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    click(page->findChild<QPushButton*>(QStringLiteral("connectAccountButton")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Conectada: almacen.rosita@gmail.com"));
+    EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("disconnectAccountButton"))->isVisible());
+
+    // Without a client, the line asks for one and keeps what is typed.
+    GoogleSettings::writeClient(fx.preferences, QString(), QString());
+    shell.navigator().back();
+    page = openPage();
+    status = page->findChild<QLabel*>(QStringLiteral("googleAccountStatusLabel"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Sin configurar.")));
+    auto* clientId = page->findChild<QLineEdit*>(QStringLiteral("clientIdField"));
+    ASSERT_NE(clientId, nullptr);
+    EXPECT_TRUE(clientId->isVisible());
+    QTest::keyClicks(clientId, QString::fromLatin1(FakeGoogle::clientId));
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("clientSecretField")),
+                     QString::fromLatin1(FakeGoogle::clientSecret));
+    click(page->findChild<QPushButton*>(QStringLiteral("saveClientButton")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    EXPECT_EQ(GoogleSettings::read(fx.preferences).clientId, QString::fromLatin1(FakeGoogle::clientId));
+    waitUntilLoaded(page);
 }
 
 } // namespace

@@ -1,0 +1,322 @@
+#include "minimarket/infrastructure/sqlite/store_snapshot.h"
+
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Every table of the store; a copy without one of them is not a store.
+constexpr std::array<const char*, 7> storeTables{"store_settings",     "categories", "products",
+                                                 "product_categories", "sales",      "sale_lines",
+                                                 "stock_movements"};
+
+const QString partSuffix = QStringLiteral(".part");
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+using Reason = StoreCopyError::Reason;
+
+// The reason a failed system call gives, for the folder that was being written.
+Reason reasonOf(int error, const QString& folder) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return Reason::diskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return Reason::readOnly;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+        return QFileInfo(folder).isDir() ? Reason::failed : Reason::folderMissing;
+    default:
+        return Reason::failed;
+    }
+}
+
+[[noreturn]] void throwSystemError(const std::string& what, int error, const QString& folder) {
+    throw StoreCopyError(reasonOf(error, folder), what + ": " + std::strerror(error));
+}
+
+// A SQLite failure while the copy is written, told by what the disk said where SQLite knows it.
+[[noreturn]] void throwWriteError(const SQLite::Exception& error, sqlite3* destination,
+                                  const QString& folder) {
+    const int code = error.getErrorCode() & 0xff;
+    if (code == SQLITE_FULL) {
+        throw StoreCopyError(Reason::diskFull, error.what());
+    }
+    if (code == SQLITE_READONLY) {
+        throw StoreCopyError(Reason::readOnly, error.what());
+    }
+    const int system = destination != nullptr ? sqlite3_system_errno(destination) : 0;
+    if (system != 0) {
+        throw StoreCopyError(reasonOf(system, folder),
+                             std::string(error.what()) + ": " + std::strerror(system));
+    }
+    throw StoreCopyError(QFileInfo(folder).isDir() ? Reason::failed : Reason::folderMissing, error.what());
+}
+
+void syncPath(const QString& path, int flags, const QString& folder) {
+    const int handle = ::open(nativePath(path).c_str(), flags | O_CLOEXEC);
+    if (handle < 0) {
+        throwSystemError("Cannot open " + nativePath(path) + " to sync it", errno, folder);
+    }
+    const int synced = ::fsync(handle);
+    const int error = errno;
+    ::close(handle);
+    if (synced != 0) {
+        throwSystemError("Cannot sync " + nativePath(path), error, folder);
+    }
+}
+
+std::int64_t countOf(SQLite::Database& connection, const char* sql) {
+    return connection.execAndGet(sql).getInt64();
+}
+
+StoreContents contentsOf(SQLite::Database& connection) {
+    StoreContents contents;
+    SQLite::Statement name(connection, "SELECT value FROM store_settings WHERE key = ?");
+    name.bind(1, "store_name");
+    if (name.executeStep()) {
+        contents.shopName = QString::fromStdString(name.getColumn(0).getString());
+    }
+    contents.products = countOf(connection, "SELECT count(*) FROM products");
+    contents.sales = countOf(connection, "SELECT count(*) FROM sales");
+    SQLite::Statement newest(connection, "SELECT max(occurred_at) FROM sales");
+    if (newest.executeStep() && !newest.getColumn(0).isNull()) {
+        contents.newestSaleAt = QString::fromStdString(newest.getColumn(0).getString());
+    }
+    return contents;
+}
+
+// Removes the file when it goes out of scope, unless it was kept.
+class RemovedUnlessKept {
+public:
+    explicit RemovedUnlessKept(QString path)
+        : _path(std::move(path)) {}
+    ~RemovedUnlessKept() {
+        if (!_kept) {
+            removeWithSideFiles(_path);
+        }
+    }
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+
+    void keep() { _kept = true; }
+
+private:
+    QString _path;
+    bool _kept = false;
+};
+
+// Creates (or empties) the file that the copy is written to; a folder that is missing or cannot be
+// written is told here, before anything is read.
+void createEmpty(const QString& path, const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        throw StoreCopyError(Reason::folderMissing, "The folder " + nativePath(folder) + " is not there");
+    }
+    const int handle = ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (handle < 0) {
+        throwSystemError("Cannot create " + nativePath(path), errno, folder);
+    }
+    ::close(handle);
+}
+
+// Copies the state that the source's open read transaction sees into the empty file at `part`.
+void copyPages(SQLite::Database& source, const QString& part, const QString& folder,
+               const std::atomic<bool>* stop, int pagesPerStep) {
+    std::optional<SQLite::Database> destination;
+    try {
+        destination.emplace(nativePath(part), SQLite::OPEN_READWRITE);
+        // The file is synced as a whole once it is complete: a journal and syncs while it is written
+        // would only slow it down, and a copy cut short is never used.
+        destination->exec("PRAGMA journal_mode = OFF");
+        destination->exec("PRAGMA synchronous = OFF");
+        SQLite::Backup backup(*destination, source);
+        int result = SQLITE_OK;
+        while (result != SQLITE_DONE) {
+            if (stop != nullptr && stop->load()) {
+                throw StoreCopyError(Reason::stopped, "The snapshot was stopped");
+            }
+            result = backup.executeStep(pagesPerStep);
+            if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    } catch (const SQLite::Exception& error) {
+        throwWriteError(error, destination ? destination->getHandle() : nullptr, folder);
+    }
+}
+
+// The copy keeps the live store's write-ahead-log mode in its header; a copy is one file, so it is put
+// back to a rollback journal, which also lets it be opened read-only anywhere.
+void makeSingleFile(const QString& part, const QString& folder) {
+    try {
+        SQLite::Database copy(nativePath(part), SQLite::OPEN_READWRITE);
+        copy.exec("PRAGMA journal_mode = DELETE");
+    } catch (const SQLite::Exception& error) {
+        throwWriteError(error, nullptr, folder);
+    }
+}
+
+} // namespace
+
+StoreCopyError::StoreCopyError(Reason reason, const std::string& message)
+    : std::runtime_error(message)
+    , _reason(reason) {}
+
+StoreSnapshot takeStoreSnapshot(const QString& livePath, const QString& folder,
+                                const std::function<QString(const StoreContents&)>& fileName,
+                                const std::atomic<bool>* stop, int pagesPerStep) {
+    // Named for the time it was asked for; its final name waits for what it holds.
+    const QString part =
+        QDir(folder).filePath(QStringLiteral("tienda_en_curso_%1%2")
+                                  .arg(QString::number(QDateTime::currentMSecsSinceEpoch()), partSuffix));
+    RemovedUnlessKept partFile(part);
+    createEmpty(part, folder);
+
+    StoreContents live;
+    {
+        std::optional<SQLite::Database> source;
+        try {
+            source.emplace(nativePath(livePath), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                           SqliteMinimarketDatabase::busyTimeoutMs);
+            // One read transaction for the count and the copy: both see the same state of the store.
+            source->exec("BEGIN");
+            live = contentsOf(*source);
+        } catch (const SQLite::Exception& error) {
+            throw StoreCopyError(Reason::failed, std::string("Cannot read the live store: ") + error.what());
+        }
+        copyPages(*source, part, folder, stop, pagesPerStep);
+    }
+    makeSingleFile(part, folder);
+
+    const StoreContents copied = verifyStoreCopy(part);
+    if (copied.sales != live.sales || copied.products != live.products) {
+        throw StoreCopyError(Reason::unsound, "The copy holds " + std::to_string(copied.sales) +
+                                                  " sales where the store held " +
+                                                  std::to_string(live.sales));
+    }
+    for (const char* suffix : sqliteSideFileSuffixes) {
+        QFile::remove(part + QLatin1String(suffix));
+    }
+    syncPath(part, O_RDONLY, folder);
+    const QString destination = QDir(folder).filePath(fileName(copied));
+    const qint64 size = QFileInfo(part).size();
+    renameDurably(part, destination);
+    partFile.keep();
+    return {destination, copied, size};
+}
+
+bool storeHasSales(const QString& path) {
+    SQLite::Database store(nativePath(path), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                           SqliteMinimarketDatabase::busyTimeoutMs);
+    return store.execAndGet("SELECT EXISTS (SELECT 1 FROM sales)").getInt() != 0;
+}
+
+StoreContents verifyStoreCopy(const QString& path) {
+    try {
+        SQLite::Database copy(nativePath(path), SQLite::OPEN_READONLY);
+        const std::string check = copy.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok") {
+            throw StoreCopyError(Reason::unsound, "The copy fails the quick check: " + check);
+        }
+        const int version = copy.execAndGet("PRAGMA user_version").getInt();
+        if (version > SqliteMinimarketDatabase::schemaVersion) {
+            throw StoreCopyError(Reason::newerVersion,
+                                 NewerSchemaError(version, SqliteMinimarketDatabase::schemaVersion).what());
+        }
+        if (version < 1) {
+            throw StoreCopyError(Reason::unsound, "The copy has no store schema");
+        }
+        SQLite::Statement table(copy, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+        for (const char* name : storeTables) {
+            table.bind(1, name);
+            if (!table.executeStep()) {
+                throw StoreCopyError(Reason::unsound, std::string("The copy has no table ") + name);
+            }
+            table.reset();
+        }
+        return contentsOf(copy);
+    } catch (const SQLite::Exception& error) {
+        throw StoreCopyError(Reason::unsound,
+                             std::string("The copy is not a readable store: ") + error.what());
+    }
+}
+
+StoreContents readStoreContents(const QString& path) {
+    SQLite::Database store(nativePath(path), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                           SqliteMinimarketDatabase::busyTimeoutMs);
+    return contentsOf(store);
+}
+
+void copyFileDurably(const QString& source, const QString& destination) {
+    const QString folder = QFileInfo(destination).absolutePath();
+    const QString part = destination + partSuffix;
+    RemovedUnlessKept partFile(part);
+    createEmpty(part, folder);
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly)) {
+        throw StoreCopyError(QFileInfo::exists(source) ? Reason::failed : Reason::folderMissing,
+                             "Cannot read " + nativePath(source) + ": " + from.errorString().toStdString());
+    }
+    QFile to(part);
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throwSystemError("Cannot write " + nativePath(part), errno, folder);
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = from.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            throw StoreCopyError(Reason::failed, "Cannot read " + nativePath(source));
+        }
+        if (read == 0) {
+            break;
+        }
+        if (to.write(buffer.constData(), read) != read || !to.flush()) {
+            throwSystemError("Cannot write " + nativePath(part), errno, folder);
+        }
+    }
+    if (::fsync(to.handle()) != 0) {
+        throwSystemError("Cannot sync " + nativePath(part), errno, folder);
+    }
+    to.close();
+    renameDurably(part, destination);
+    partFile.keep();
+}
+
+void renameDurably(const QString& from, const QString& to) {
+    const QString folder = QFileInfo(to).absolutePath();
+    if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) != 0) {
+        throwSystemError("Cannot rename " + nativePath(from) + " to " + nativePath(to), errno, folder);
+    }
+    syncPath(folder, O_RDONLY | O_DIRECTORY, folder);
+}
+
+void removeWithSideFiles(const QString& path) {
+    QFile::remove(path);
+    for (const char* suffix : sqliteSideFileSuffixes) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+}

@@ -1,0 +1,7 @@
+#include "shell/program_restart.h"
+
+#include <QCoreApplication>
+
+void restartProgram() {
+    QCoreApplication::exit(restartExitCode);
+}
