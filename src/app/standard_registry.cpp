@@ -8,6 +8,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/receipt_service.h"
 #include "services/backup_setup.h"
 #include "services/offline_data_service.h"
 #include "services/sqlite_inventory_service.h"
@@ -33,6 +34,9 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
             std::make_unique<MinimarketSalesController>(entries.get<SqliteMinimarketDatabase>());
         controller->loadSales();
         return controller;
+    });
+    registry->registerFactory<ReceiptService>([](Registry& entries) {
+        return std::make_unique<ReceiptService>(entries.get<SqliteMinimarketDatabase>());
     });
 
     // The two services of the older catalogue store each open its file themselves, on the turn of the

@@ -1,5 +1,6 @@
 #include "screens/settings_page.h"
 
+#include "minimarket/presentation/screens/settings/receipt_settings_page.h"
 #include "minimarket/presentation/screens/settings/scale_labels_page.h"
 #include "screens/settings/backups_page.h"
 #include "screens/settings/categories_page.h"
@@ -35,6 +36,9 @@ const std::vector<Entry>& entries() {
         {"scale", QStringLiteral("Etiquetas de balanza"),
          QStringLiteral("Prefijos y dígitos de las etiquetas"), "scaleLabelsEntry",
          &makeScreen<ScaleLabelsPage>},
+        {"print", QStringLiteral("Impresora y comprobante"),
+         QStringLiteral("Impresora térmica o PDF, datos de la tienda y cajón"), "receiptSettingsEntry",
+         &makeScreen<ReceiptSettingsPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry",
          &makeScreen<BackupsPage>},

@@ -193,7 +193,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    if (_lastFailure.capture([&] { _finalizeSale.call(input); })) {
+    if (_lastFailure.capture([&] { _lastSale = _finalizeSale.call(input); })) {
         // The cart stays as it was, so the sale can be corrected and tried again.
         emit changed();
         co_return false;

@@ -8,12 +8,13 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/sale_cart_panel.h"
 #include "minimarket/presentation/screens/counter/sale_product_delegate.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
+#include "minimarket/presentation/screens/receipts/receipt_printing.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
@@ -643,6 +644,7 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     if (!self) {
         co_return;
     }
-    notices().show(QStringLiteral("Venta realizada"), NoticeKind::success);
+    // The receipt, printed or offered, after the sale is stored and without holding the counter.
+    receiptAfterSale(registry().get<ReceiptService>(), notices(), *sales.lastSale());
     navigator().close(this);
 }

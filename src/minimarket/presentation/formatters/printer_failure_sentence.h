@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+class PrinterError;
+
+// Why a receipt did not print, in the shop's words, with what to look at.
+QString printerFailureSentence(const PrinterError& error);
