@@ -104,7 +104,6 @@ struct Shop : DemoRegistry {
         settings.networkAddress = QStringLiteral("127.0.0.1:%1").arg(printer.serverPort());
         settings.printOnCharge = true;
         receipts.saveSettings(settings);
-        product = store().products()->listActive().front();
     }
 
     QWidget window;
@@ -112,7 +111,6 @@ struct Shop : DemoRegistry {
     QTcpServer printer;
     QElapsedTimer clock;
     qint64 firstByte = -1;
-    std::optional<Product> product;
 };
 
 std::unique_ptr<Shop> shop;
@@ -126,10 +124,11 @@ void ChargeToPrinter(benchmark::State& state) {
     for (auto _ : state) {
         shop->firstByte = -1;
         shop->clock.start();
-        const Sale sale = finalize.call({.productLines = {{.productId = shop->product->id(), .quantity = 1}},
-                                         .customLines = {},
-                                         .paymentMethod = PaymentMethod::cash,
-                                         .cashReceivedPesos = std::nullopt});
+        const Sale sale =
+            finalize.call({.productLines = {},
+                           .customLines = {{.label = QStringLiteral("Varios"), .amountPesos = 1990}},
+                           .paymentMethod = PaymentMethod::cash,
+                           .cashReceivedPesos = std::nullopt});
         receiptAfterSale(shop->registry->get<ReceiptService>(), shop->notices, sale);
         counterNs += static_cast<double>(shop->clock.nsecsElapsed());
         while (shop->firstByte < 0 && shop->clock.elapsed() < 5000) {
