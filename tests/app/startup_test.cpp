@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace {
 

@@ -62,7 +62,9 @@ void FakePrinter::_accept() {
             }
         });
         connect(peer, &QTcpSocket::disconnected, this, [this, peer] {
-            _received.append(peer->readAll());
+            if (peer->isOpen()) {
+                _received.append(peer->readAll());
+            }
             _ended = true;
         });
     }

@@ -172,6 +172,41 @@ TEST_F(ReceiptPrintingTest, RetryingAfterARefusalPrintsOnceThePrinterIsOn) {
     EXPECT_EQ(shell.notices().text(), QStringLiteral("Comprobante impreso"));
 }
 
+TEST_F(ReceiptPrintingTest, WithoutPrintingOnChargeTheSaleNoticeOffersImprimir) {
+    FakePrinter printer;
+    useDestination(ReceiptDestination::network, printer.address(), false);
+    const Sale sale = sell(PaymentMethod::cash, 10000);
+
+    receiptAfterSale(receipts(), shell.notices(), sale);
+    EXPECT_EQ(shell.notices().text(), QStringLiteral("Venta realizada"));
+    auto* imprimir = shell.find<QPushButton>(QStringLiteral("noticeActionButton"));
+    EXPECT_EQ(imprimir->text(), QStringLiteral("Imprimir"));
+    EXPECT_FALSE(printer.waitForJob(200)) << "printed without being asked";
+
+    imprimir->click();
+    ASSERT_TRUE(printer.waitForJob(3000));
+    // Printed at the counter: the drawer opens for cash.
+    EXPECT_TRUE(printer.received().endsWith(QByteArray("\x1bp\x00\x19\xfa", 5)));
+}
+
+TEST_F(ReceiptPrintingTest, ACupsQueueThatCannotBeReachedIsNamedAsSuch) {
+    ReceiptSettings settings = receipts().settings();
+    settings.destination = ReceiptDestination::cupsQueue;
+    settings.cupsQueue = QStringLiteral("no_such_queue_brenlo");
+    receipts().saveSettings(settings);
+    QElapsedTimer took;
+    took.start();
+    try {
+        finish(receipts().print(sell(PaymentMethod::card), ReceiptOccasion::reprint));
+        ADD_FAILURE() << "a queue that does not exist took the job";
+    } catch (const PrinterError& error) {
+        EXPECT_TRUE(error.cause() == PrinterError::Cause::queueRefused ||
+                    error.cause() == PrinterError::Cause::timedOut)
+            << error.what();
+    }
+    EXPECT_LT(took.elapsed(), 4000);
+}
+
 // Each way a network printer fails, with a job larger than the connection's buffers so that the write is
 // still under way when it fails.
 TEST(NetworkPrinter, EachFailureEndsInTimeWithItsCause) {
