@@ -35,6 +35,11 @@ char cp858Byte(char32_t character) {
     return '?';
 }
 
+// ESC p 0 t1 t2: a pulse on pin 2, 50 ms on and 500 ms off.
+void appendDrawerKick(QByteArray& job) {
+    job.append(ESC).append('p').append(char{0}).append(char{25}).append(static_cast<char>(250));
+}
+
 } // namespace
 
 QByteArray encodeCp858(const QString& text) {
@@ -60,8 +65,14 @@ QByteArray escPosReceipt(const QStringList& lines, const EscPosOptions& options)
         job.append(GS).append('V').append(char{66}).append(char{0});
     }
     if (options.drawerKick) {
-        // ESC p 0 t1 t2: a pulse on pin 2, 50 ms on and 500 ms off.
-        job.append(ESC).append('p').append(char{0}).append(char{25}).append(static_cast<char>(250));
+        appendDrawerKick(job);
     }
+    return job;
+}
+
+QByteArray escPosDrawerKick() {
+    QByteArray job;
+    job.append(ESC).append('@');
+    appendDrawerKick(job);
     return job;
 }

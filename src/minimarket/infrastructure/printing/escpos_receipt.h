@@ -18,3 +18,6 @@ QByteArray encodeCp858(const QString& text);
 // a feed so that the last line clears the cutter, then the cut (GS V) and the drawer kick (ESC p) when
 // asked for.
 QByteArray escPosReceipt(const QStringList& lines, const EscPosOptions& options);
+
+// The drawer kick alone, for a cash sale that is not printed.
+QByteArray escPosDrawerKick();

@@ -99,6 +99,15 @@ QCoro::Task<PrintedReceipt> ReceiptService::printWith(Sale sale, ReceiptOccasion
                       sale.paymentMethod() == PaymentMethod::cash && !sale.cancelledAt();
     const QByteArray job =
         escPosReceipt(text, {.codePage = settings.codePage, .cut = settings.cut, .drawerKick = kick});
+    co_await _send(job, std::move(settings));
+    co_return PrintedReceipt{};
+}
+
+QCoro::Task<> ReceiptService::openDrawer(ReceiptSettings settings) {
+    co_await _send(escPosDrawerKick(), std::move(settings));
+}
+
+QCoro::Task<> ReceiptService::_send(QByteArray job, ReceiptSettings settings) {
     switch (settings.destination) {
     case ReceiptDestination::network: {
         QString host;
@@ -125,5 +134,4 @@ QCoro::Task<PrintedReceipt> ReceiptService::printWith(Sale sale, ReceiptOccasion
     case ReceiptDestination::pdf:
         throw PrinterError(PrinterError::Cause::notSet, "No receipt destination");
     }
-    co_return PrintedReceipt{};
 }

@@ -43,7 +43,12 @@ public:
     // Prints with the settings given, such as those of a settings page not yet saved.
     QCoro::Task<PrintedReceipt> printWith(Sale sale, ReceiptOccasion occasion, ReceiptSettings settings);
 
+    // Opens the cash drawer wired to the thermal printer, without printing. Fails with PrinterError.
+    QCoro::Task<> openDrawer(ReceiptSettings settings);
+
 private:
+    QCoro::Task<> _send(QByteArray job, ReceiptSettings settings);
+
     SqliteMinimarketDatabase& _store;
     std::chrono::milliseconds _limit;
 };

@@ -2,8 +2,9 @@
 
 #include "minimarket/infrastructure/printing/printer_error.h"
 
-QString printerFailureSentence(const PrinterError& error) {
-    const QString start = QStringLiteral("No se imprimió el comprobante: ");
+namespace {
+
+QString sentence(const QString& start, const PrinterError& error) {
     switch (error.cause()) {
     case PrinterError::Cause::notSet:
         return start + QStringLiteral("falta elegir la impresora en Ajustes, Impresora y comprobante.");
@@ -32,4 +33,14 @@ QString printerFailureSentence(const PrinterError& error) {
         return start + QStringLiteral("no se pudo guardar el PDF. Revisa la carpeta de comprobantes.");
     }
     return start + QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+QString printerFailureSentence(const PrinterError& error) {
+    return sentence(QStringLiteral("No se imprimió el comprobante: "), error);
+}
+
+QString drawerFailureSentence(const PrinterError& error) {
+    return sentence(QStringLiteral("No se abrió el cajón: "), error);
 }

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,12 +182,16 @@ TEST_F(ReceiptPrintingTest, WithoutPrintingOnChargeTheSaleNoticeOffersImprimir) 
     EXPECT_EQ(shell.notices().text(), QStringLiteral("Venta realizada"));
     auto* imprimir = shell.find<QPushButton>(QStringLiteral("noticeActionButton"));
     EXPECT_EQ(imprimir->text(), QStringLiteral("Imprimir"));
-    EXPECT_FALSE(printer.waitForJob(200)) << "printed without being asked";
+    // The drawer opens with the cash sale, and nothing is printed until asked.
+    const QByteArray kick("\x1b@\x1bp\x00\x19\xfa", 7);
+    ASSERT_TRUE(printer.waitForJob(3000));
+    EXPECT_EQ(printer.received(), kick);
 
     imprimir->click();
-    ASSERT_TRUE(printer.waitForJob(3000));
-    // Printed at the counter: the drawer opens for cash.
-    EXPECT_TRUE(printer.received().endsWith(QByteArray("\x1bp\x00\x19\xfa", 5)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return printer.received().endsWith(QByteArray("\x1dVB\x00", 4)); }, 3000));
+    EXPECT_TRUE(printer.received().startsWith(kick + "\x1b@\x1bt\x13"));
+    EXPECT_EQ(printer.received().count(QByteArray("\x1bp", 2)), 1) << "the drawer opened again";
 }
 
 TEST_F(ReceiptPrintingTest, ACupsQueueThatCannotBeReachedIsNamedAsSuch) {

@@ -1,6 +1,8 @@
 #include "minimarket/presentation/screens/receipts/receipt_printing.h"
 
+#include "minimarket/infrastructure/printing/printer_error.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
+#include "minimarket/presentation/formatters/printer_failure_sentence.h"
 #include "shell/notices.h"
 #include "shell/run_detached.h"
 
@@ -58,6 +60,34 @@ QCoro::Task<> printAndTell(QPointer<ReceiptService> receipts, QPointer<Notices> 
                   QStringLiteral("Abrir"), [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
 }
 
+// The cash drawer of a cash sale that is not printed at once; a failure says so, with "Reintentar".
+QCoro::Task<> openDrawerAndTell(QPointer<ReceiptService> receipts, QPointer<Notices> notices,
+                                ReceiptSettings settings) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!receipts) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    QString sentence;
+    try {
+        co_await receipts->openDrawer(settings);
+    } catch (const PrinterError& error) {
+        failure = std::current_exception();
+        sentence = drawerFailureSentence(error);
+    } catch (...) {
+        failure = std::current_exception();
+        sentence = failureSentence(failure);
+    }
+    if (!failure || !notices || !receipts) {
+        co_return;
+    }
+    notices->show(sentence, NoticeKind::failure, QStringLiteral("Reintentar"), [receipts, notices, settings] {
+        if (receipts && notices) {
+            runDetached(openDrawerAndTell(receipts, notices, settings), *notices);
+        }
+    });
+}
+
 void startPrinting(ReceiptService& receipts, Notices& notices, Sale sale, ReceiptOccasion occasion,
                    std::optional<ReceiptSettings> settings) {
     // It ends on its own, with a notice.
@@ -92,16 +122,24 @@ void receiptAfterSale(ReceiptService& receipts, Notices& notices, Sale sale) {
         printReceiptInBackground(receipts, notices, std::move(sale), ReceiptOccasion::charge);
         return;
     }
-    if (settings.destination == ReceiptDestination::none) {
-        notices.show(QStringLiteral("Venta realizada"), NoticeKind::success);
-        return;
-    }
+    const bool thermal = settings.destination == ReceiptDestination::deviceFile ||
+                         settings.destination == ReceiptDestination::network ||
+                         settings.destination == ReceiptDestination::cupsQueue;
     QPointer<ReceiptService> service(&receipts);
     QPointer<Notices> shownOn(&notices);
-    notices.show(QStringLiteral("Venta realizada"), NoticeKind::success, QStringLiteral("Imprimir"),
-                 [service, shownOn, sale] {
-                     if (service && shownOn) {
-                         printReceiptInBackground(*service, *shownOn, sale, ReceiptOccasion::charge);
-                     }
-                 });
+    const bool cash = sale.paymentMethod() == PaymentMethod::cash;
+    if (settings.destination == ReceiptDestination::none) {
+        notices.show(QStringLiteral("Venta realizada"), NoticeKind::success);
+    } else {
+        // The drawer opened with the sale: a receipt printed afterwards does not open it again.
+        notices.show(QStringLiteral("Venta realizada"), NoticeKind::success, QStringLiteral("Imprimir"),
+                     [service, shownOn, sale] {
+                         if (service && shownOn) {
+                             printReceiptInBackground(*service, *shownOn, sale, ReceiptOccasion::reprint);
+                         }
+                     });
+    }
+    if (thermal && settings.drawerKick && cash) {
+        runDetached(openDrawerAndTell(service, shownOn, std::move(settings)), notices);
+    }
 }

@@ -15,6 +15,7 @@ void printReceiptInBackground(ReceiptService& receipts, Notices& notices, Sale s
 void printReceiptWithSettings(ReceiptService& receipts, Notices& notices, Sale sale, ReceiptOccasion occasion,
                               ReceiptSettings settings);
 
-// The counter's part once a sale is stored: with "Imprimir al cobrar" the receipt prints at once;
-// otherwise "Venta realizada" offers "Imprimir" when a printer or folder is set.
+// The counter's part once a sale is stored: with "Imprimir al cobrar" the receipt prints at once (and
+// opens the drawer of a cash sale); otherwise "Venta realizada" offers "Imprimir" when a printer or folder
+// is set, and a cash sale opens the drawer of a thermal printer by itself.
 void receiptAfterSale(ReceiptService& receipts, Notices& notices, Sale sale);
