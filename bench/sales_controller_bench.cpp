@@ -121,8 +121,9 @@ public:
         _updateStock = prepare("UPDATE products SET stock_on_hand = ?, updated_at = ? "
                                "WHERE id = ? AND archived_at IS NULL AND stock_tracking = 1");
         _insertSale = prepare("INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                              "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos) "
-                              "VALUES (?, ?, 'card', ?, NULL, 0, NULL)");
+                              "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos, "
+                              "sale_number) VALUES (?, ?, 'card', ?, NULL, 0, NULL, "
+                              "(SELECT coalesce(max(sale_number), 0) + 1 FROM sales))");
         _insertLine = prepare("INSERT INTO sale_lines (id, sale_id, line_order, kind, product_id, label, "
                               "product_code_snapshot, product_type_snapshot, stock_unit_snapshot, "
                               "quantity_normalized, unit_price_pesos, subtotal_pesos) "

@@ -323,8 +323,9 @@ public:
         , _begin(prepare(connection, "BEGIN"))
         , _commit(prepare(connection, "COMMIT"))
         , _sale(prepare(connection, "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                                    "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"))
+                                    "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos, "
+                                    "sale_number) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                    "(SELECT coalesce(max(sale_number), 0) + 1 FROM sales))"))
         , _line(prepare(connection,
                         "INSERT INTO sale_lines (id, sale_id, line_order, kind, product_id, label, "
                         "product_code_snapshot, product_type_snapshot, stock_unit_snapshot, "

@@ -9,6 +9,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/receipt_service.h"
 #include "minimarket/presentation/formatters/backup_failure_sentence.h"
 #include "services/backup_setup.h"
 #include "services/offline_data_service.h"
@@ -51,6 +52,9 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
                          });
         controller->loadSales();
         return controller;
+    });
+    registry->registerFactory<ReceiptService>([](Registry& entries) {
+        return std::make_unique<ReceiptService>(entries.get<SqliteMinimarketDatabase>());
     });
 
     // The two services of the older catalogue store each open its file themselves, on the turn of the

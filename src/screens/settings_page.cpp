@@ -1,6 +1,7 @@
 #include "screens/settings_page.h"
 
 #include "minimarket/presentation/screens/backup/shop_backup_page.h"
+#include "minimarket/presentation/screens/settings/receipt_settings_page.h"
 #include "minimarket/presentation/screens/settings/scale_labels_page.h"
 #include "screens/settings/backups_page.h"
 #include "screens/settings/categories_page.h"
@@ -39,6 +40,9 @@ const std::vector<Entry>& entries() {
         {"backup", QStringLiteral("Respaldo de la tienda"),
          QStringLiteral("Copias de las ventas y productos, y su restauración"), "shopBackupEntry",
          &makeScreen<ShopBackupPage>},
+        {"print", QStringLiteral("Impresora y comprobante"),
+         QStringLiteral("Impresora térmica o PDF, datos de la tienda y cajón"), "receiptSettingsEntry",
+         &makeScreen<ReceiptSettingsPage>},
         {"cloud_sync", QStringLiteral("Backups"),
          QStringLiteral("Respaldos automáticos y manuales en Google Drive"), "backupsEntry",
          &makeScreen<BackupsPage>},

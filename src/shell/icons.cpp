@@ -64,6 +64,7 @@ constexpr std::pair<std::string_view, char16_t> codePoints[] = {
     {"payments", 0xef63},
     {"person", 0xe7fd},
     {"point_of_sale", 0xf17e},
+    {"print", 0xe8ad},
     {"qr_code_scanner", 0xf206},
     {"receipt", 0xe8b0},
     {"receipt_long", 0xef6e},

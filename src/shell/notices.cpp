@@ -4,9 +4,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,15 +27,35 @@ Notices::Notices(QWidget* host)
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     _label->hide();
 
+    _actionButton = new QPushButton(host);
+    _actionButton->setObjectName(QStringLiteral("noticeActionButton"));
+    _actionButton->setCursor(Qt::PointingHandCursor);
+    _actionButton->hide();
+    connect(_actionButton, &QPushButton::clicked, this, [this] {
+        _label->hide();
+        _actionButton->hide();
+        // Taken first: the action may show a notice of its own, with an action of its own.
+        const std::function<void()> action = std::exchange(_action, nullptr);
+        if (action) {
+            action();
+        }
+    });
+
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     _timer->setInterval(durationMs);
     connect(_timer, &QTimer::timeout, _label, &QLabel::hide);
+    connect(_timer, &QTimer::timeout, _actionButton, &QPushButton::hide);
 
     host->installEventFilter(this);
 }
 
 void Notices::show(const QString& text, NoticeKind kind) {
+    show(text, kind, QString(), nullptr);
+}
+
+void Notices::show(const QString& text, NoticeKind kind, const QString& actionText,
+                   std::function<void()> action) {
     const theme::ColorScheme& c = theme::colors();
     QColor background = c.inverseSurface;
     QColor foreground = c.inverseOnSurface;
@@ -45,15 +67,26 @@ void Notices::show(const QString& text, NoticeKind kind) {
         foreground = c.onError;
     }
     _kind = kind;
+    _action = std::move(action);
+    const bool withAction = _action && !actionText.isEmpty();
+    _actionButton->setText(actionText);
+    _actionButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-size: 14px;"
+                       " font-weight: 700; padding: 6px 10px; }")
+            .arg(foreground.name()));
+    _actionButton->adjustSize();
     _label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 14px 16px;"
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 14px %3px 14px 16px;"
                        " font-size: 14px; }")
-            .arg(background.name(), foreground.name()));
+            .arg(background.name(), foreground.name())
+            .arg(withAction ? _actionButton->sizeHint().width() + 24 : 16));
     _label->setText(text);
+    _actionButton->setVisible(withAction);
     _place();
     _label->show();
     _label->raise();
-    _timer->start();
+    _actionButton->raise();
+    _timer->start(withAction ? 2 * durationMs : durationMs);
 }
 
 bool Notices::isShowing() const {
@@ -110,4 +143,7 @@ void Notices::_place() {
         area.moveTop(margin);
     }
     _label->setGeometry(area);
+    const QSize button = _actionButton->sizeHint();
+    _actionButton->setGeometry(area.right() - 8 - button.width(), area.center().y() - button.height() / 2,
+                               button.width(), button.height());
 }

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -23,6 +25,9 @@ public:
     explicit Notices(QWidget* host);
 
     void show(const QString& text, NoticeKind kind = NoticeKind::neutral);
+    // A notice with one button at its right end ("Reintentar", "Imprimir"); a press hides the notice
+    // and runs the action. It stays twice as long, to leave time for the press.
+    void show(const QString& text, NoticeKind kind, const QString& actionText, std::function<void()> action);
 
     // A notice never covers the widget (a screen's main action, such as its charge or save button):
     // while the widget is shown where a notice would stand, the notice stands above it.
@@ -41,6 +46,8 @@ private:
     QWidget* _host;
     QList<QPointer<QWidget>> _keptClear;
     QLabel* _label;
+    QPushButton* _actionButton;
+    std::function<void()> _action;
     QTimer* _timer;
     NoticeKind _kind = NoticeKind::neutral;
 };

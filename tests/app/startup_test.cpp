@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsStartUpWithTheReasonAndIsLeftAsItWas) 
     struct Case {
         const char* name;
         void (*spoil)(const QString& folder, const QString& storePath);
-        const char* line;   // what the console reads after the path
+        std::string line;   // what the console reads after the path
         const char* reason; // the start of what the message box says
     };
     const Case cases[] = {
@@ -68,9 +69,9 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsStartUpWithTheReasonAndIsLeftAsItWas) 
              SqliteMinimarketDatabase::open(path);
              SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 7");
          },
-         "Store schema version 7 is newer than this program knows (1)",
-         "La base de datos es de una versión más nueva de Brenlo (esquema 7; este programa conoce hasta el "
-         "1)"},
+         "Store schema version 7 is newer than this program knows (" +
+             std::to_string(SqliteMinimarketDatabase::schemaVersion) + ")",
+         "La base de datos es de una versión más nueva de Brenlo (esquema 7; este programa conoce hasta el "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,6 +106,9 @@ struct SaleFields {
     std::optional<Instant> cancelledAt;
     std::optional<CancellationStockMode> cancellationStockMode;
     std::vector<SaleLine> lines;
+    // The number a person reads out ("Venta N° 1234"), given by the store when it stores the sale; 0
+    // before that.
+    std::int64_t number = 0;
 };
 
 // What the checks of a sale look at, so that a store can check a sale it keeps only in summary.
@@ -135,6 +138,7 @@ public:
     std::optional<Instant> cancelledAt() const { return _f.cancelledAt; }
     std::optional<CancellationStockMode> cancellationStockMode() const { return _f.cancellationStockMode; }
     const std::vector<SaleLine>& lines() const { return _f.lines; }
+    std::int64_t number() const { return _f.number; }
     const SaleFields& fields() const { return _f; }
 
 private:

@@ -10,6 +10,7 @@ SaleSummary summaryOf(const Sale& sale) {
         .firstLineRow = 0,
         .storeRead = 0,
         .lineCount = static_cast<std::uint32_t>(sale.lines().size()),
+        .number = static_cast<std::uint32_t>(sale.number()),
         .paymentMethod = sale.paymentMethod(),
         .hasCashTotal = sale.cashTotalPesos().has_value(),
         .cancelled = sale.cancelledAt().has_value(),

@@ -18,6 +18,7 @@ struct SaleSummary {
     std::int64_t firstLineRow = 0;
     std::uint32_t storeRead = 0;
     std::uint32_t lineCount = 0;
+    std::uint32_t number = 0; // the sale's number; the store keeps it within 32 bits
     PaymentMethod paymentMethod = PaymentMethod::cash;
     bool hasCashTotal = false;
     bool cancelled = false;
@@ -29,6 +30,7 @@ struct SaleSummary {
 
     bool operator==(const SaleSummary&) const = default;
 };
+static_assert(sizeof(SaleSummary) == 64);
 
 // The summary of a sale, with no store position.
 SaleSummary summaryOf(const Sale& sale);

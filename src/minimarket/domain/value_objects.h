@@ -62,7 +62,8 @@ template <> struct std::hash<SaleId> {
 
 enum class ProductType { standard, weighed };
 enum class StockUnit { unit, gram };
-enum class PaymentMethod { cash, card, transfer };
+// One byte, so that the summary of a sale stays at 64 bytes.
+enum class PaymentMethod : std::uint8_t { cash, card, transfer };
 enum class CancellationStockMode { restored, kept };
 enum class SaleLineKind { product, custom };
 enum class StockMovementReason { sale, saleCancellation, replenishment, correction, spoilage, other };

@@ -60,7 +60,9 @@ public:
 class SalesRepository {
 public:
     virtual ~SalesRepository() = default;
-    virtual void insertSale(const Sale& sale) = 0;
+    // Stores the sale with its lines under the next sale number (one more than the highest stored) and
+    // gives it back with that number.
+    virtual Sale insertSale(const Sale& sale) = 0;
     virtual std::optional<Sale> getById(const SaleId& id) = 0;
     // Every sale, newest first, each with its lines in order.
     virtual std::vector<Sale> listRecent() = 0;

@@ -87,10 +87,11 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input, std::optional<std::int64
             .cancellationStockMode = std::nullopt,
             .lines = std::move(lines),
         });
-        tx.sales.insertSale(sale);
+        // Numbered inside this transaction, so that a sale that fails takes no number.
+        Sale stored = tx.sales.insertSale(sale);
         for (const StockMovement& movement : movements) {
             tx.stockMovements.insert(movement);
         }
-        return sale;
+        return stored;
     });
 }

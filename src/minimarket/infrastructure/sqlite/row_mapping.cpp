@@ -3,6 +3,7 @@
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -73,6 +74,17 @@ template <typename Enum> std::optional<Enum> optionalEnum(const CachedStatement&
     return enumFromStoredName<Enum>(*text);
 }
 
+// The schema keeps it between 1 and 2^32 - 1; a file whose checks were left out is refused here rather
+// than shown with a wrong number.
+std::int64_t saleNumberFromRow(const CachedStatement& row) {
+    constexpr int column = 9;
+    const std::int64_t number = requiredInteger(row, column);
+    if (number < 1 || number > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::runtime_error(std::string("Column ") + row.columnName(column) + " is out of range");
+    }
+    return number;
+}
+
 } // namespace
 
 void bindProduct(CachedStatement& statement, const Product& product) {
@@ -129,6 +141,7 @@ SaleFields saleFieldsFromRow(const CachedStatement& row) {
         .cancelledAt = cancelledAt ? std::optional(parseTimestampText(*cancelledAt)) : std::nullopt,
         .cancellationStockMode = optionalEnum<CancellationStockMode>(row, 8),
         .lines = {},
+        .number = saleNumberFromRow(row),
     };
 }
 
@@ -145,15 +158,17 @@ SaleSummaryRow saleSummaryFromRow(const CachedStatement& row) {
         parseTimestampText(*cancelledAt);
     }
     const auto stockMode = optionalEnum<CancellationStockMode>(row, 8);
+    const auto number = static_cast<std::uint32_t>(saleNumberFromRow(row));
     return {SaleSummary{
                 .occurredAt = occurredAt,
                 .grossTotalPesos = gross,
                 .cashTotalPesos = cashTotal.value_or(0),
                 .cashRoundingDeltaPesos = delta,
-                .saleRow = row.columnInteger(9),
+                .saleRow = row.columnInteger(saleRowColumn),
                 .firstLineRow = 0,
                 .storeRead = 0,
                 .lineCount = 0,
+                .number = number,
                 .paymentMethod = paymentMethod,
                 .hasCashTotal = cashTotal.has_value(),
                 .cancelled = cancelledAt.has_value(),

@@ -18,13 +18,14 @@ inline constexpr int productColumnCount = 12;
 // The columns that saleFieldsFromRow expects, in order.
 inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
                                       "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
-                                      "cancellation_stock_mode";
+                                      "cancellation_stock_mode, sale_number";
 inline constexpr int saleOccurredAtColumn = 1;
 // The columns that saleSummaryFromRow expects: a sale's own, then its rowid.
+inline constexpr int saleRowColumn = 10;
 inline constexpr char saleSummaryColumns[] =
     "id, occurred_at, payment_method, gross_total_pesos, "
     "cash_total_pesos, cash_rounding_delta_pesos, cash_received_pesos, "
-    "cancelled_at, cancellation_stock_mode, rowid";
+    "cancelled_at, cancellation_stock_mode, sale_number, rowid";
 // The columns that saleLineFromRow expects, in order; sale_id and line_order are there for grouping.
 inline constexpr char saleLineColumns[] =
     "id, sale_id, line_order, kind, product_id, label, "

@@ -16,7 +16,6 @@ const std::string linesBetweenRowsSql =
     std::string("SELECT ") + saleLineColumns + " FROM sale_lines WHERE rowid BETWEEN ? AND ? ORDER BY rowid";
 const std::string lineAtRowSql =
     std::string("SELECT ") + saleLineColumns + " FROM sale_lines WHERE rowid = ?";
-constexpr int saleRowColumn = 9;
 
 std::optional<StoredSale> readOne(CachedStatement& statement) {
     if (!statement.step()) {

@@ -4,6 +4,7 @@
 #include "minimarket/infrastructure/sqlite/active_products.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
+#include "minimarket/infrastructure/sqlite/schema_step_3.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -108,6 +109,9 @@ std::unique_ptr<SqliteMinimarketDatabase> SqliteMinimarketDatabase::open(const Q
 void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVersion, int toVersion) {
     if (fromVersion < 1 && toVersion >= 1) {
         createInitialSchema(connection);
+    }
+    if (fromVersion < 3 && 3 <= toVersion) {
+        upgradeToVersion3(connection);
     }
 }
 

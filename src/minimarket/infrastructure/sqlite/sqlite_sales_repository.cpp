@@ -17,7 +17,10 @@ const std::string listSalesSql =
 const std::string allLinesSql = std::string("SELECT ") + saleLineColumns + " FROM sale_lines";
 constexpr char insertSaleSql[] =
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
-    " cash_rounding_delta_pesos, cash_received_pesos) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    " cash_rounding_delta_pesos, cash_received_pesos, sale_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+// Sales are never deleted and the numbers are unique, so the highest number only grows; the unique index
+// answers this without a scan.
+constexpr char nextSaleNumberSql[] = "SELECT coalesce(max(sale_number), 0) + 1 FROM sales";
 const std::string insertLineSql = std::string("INSERT INTO sale_lines (") + saleLineColumns +
                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateSaleSql[] =
@@ -49,10 +52,14 @@ public:
         , _history(history)
         , _writes(&writes) {}
 
-    void insertSale(const Sale& sale) override {
-        const std::string occurredAt = timestampText(sale.occurredAt());
-        tracked([&] { writeSale(sale, occurredAt); },
-                SaleWrite{SaleWrite::Kind::inserted, sale, occurredAt, {}});
+    Sale insertSale(const Sale& sale) override {
+        SaleFields fields = sale.fields();
+        fields.number = nextSaleNumber();
+        const Sale numbered(std::move(fields));
+        const std::string occurredAt = timestampText(numbered.occurredAt());
+        tracked([&] { writeSale(numbered, occurredAt); },
+                SaleWrite{SaleWrite::Kind::inserted, numbered, occurredAt, {}});
+        return numbered;
     }
 
     std::optional<Sale> getById(const SaleId& id) override {
@@ -92,6 +99,12 @@ public:
     }
 
 private:
+    std::int64_t nextSaleNumber() {
+        auto statement = _statements.get(nextSaleNumberSql);
+        statement.step();
+        return statement.columnInteger(0);
+    }
+
     // Runs a write to the sales tables. A unit of work records it, with the rows SQLite reports, for its
     // commit, or notes that a failed write may have left some of its rows.
     template <typename Write> void tracked(Write write, SaleWrite record) {
@@ -119,6 +132,7 @@ private:
             statement.bind(5, sale.cashTotalPesos());
             statement.bind(6, sale.cashRoundingDeltaPesos());
             statement.bind(7, sale.cashReceivedPesos());
+            statement.bind(8, sale.number());
             statement.execute();
         }
         std::int64_t order = 0;

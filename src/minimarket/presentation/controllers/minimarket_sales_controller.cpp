@@ -271,7 +271,7 @@ QCoro::Task<bool> MinimarketSalesController::finalize(PaymentMethod paymentMetho
         input.customLines.push_back({.label = line->label(), .amountPesos = line->amountPesos()});
     }
 
-    if (_lastFailure.capture([&] { _finalizeSale.call(input, chargeTotal); })) {
+    if (_lastFailure.capture([&] { _lastSale = _finalizeSale.call(input, chargeTotal); })) {
         // The cart stays as it was, so the sale can be corrected and tried again; when the stored prices
         // moved, at those prices, so that the next "Cobrar" shows what it will charge.
         if (isChargedTotalChange(_lastFailure.error())) {

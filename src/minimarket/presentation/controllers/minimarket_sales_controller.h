@@ -99,6 +99,8 @@ public:
                                std::optional<std::int64_t> cashReceivedPesos = std::nullopt,
                                std::optional<std::int64_t> shownTotalPesos = std::nullopt);
     QCoro::Task<bool> cancelSale(SaleId saleId, CancellationStockMode stockMode);
+    // The sale that the last successful finalize stored, with its number; none before the first.
+    const std::optional<Sale>& lastSale() const { return _lastSale; }
 
 signals:
     void changed();
@@ -121,6 +123,7 @@ private:
     SaleSummaryList _sales;
     // The list that the newest sales replace while a read runs, taken back if the read fails.
     std::optional<SaleSummaryList> _salesBeforeNewest;
+    std::optional<Sale> _lastSale;
     bool _isLoading = false;
     bool _isFinalizing = false;
     LastFailure _lastFailure;

@@ -2,8 +2,10 @@
 
 #include "minimarket/application/use_cases/use_case_errors.h"
 #include "minimarket/domain/errors.h"
+#include "minimarket/infrastructure/printing/printer_error.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "minimarket/presentation/formatters/printer_failure_sentence.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <cstring>
@@ -150,6 +152,8 @@ std::optional<QString> sentence(std::exception_ptr failure) {
                               "programa conoce hasta el %2). Actualiza Brenlo para abrirla.")
             .arg(error.storedVersion())
             .arg(error.knownVersion());
+    } catch (const PrinterError& error) {
+        return printerFailureSentence(error);
     } catch (const SQLite::Exception& error) {
         return storeSentence(error);
     } catch (const InvalidArgument& error) {

@@ -46,13 +46,16 @@ TEST(MinimarketDatabase, NewFileHoldsExactlyTheSchemaAndTheDefaultSettings) {
                     {"table", "product_categories"},
                     {"table", "sales"},
                     {"table", "sale_lines"},
-                    {"table", "stock_movements"}}));
+                    {"table", "stock_movements"},
+                    {"index", "sales_sale_number_unique"},
+                    {"trigger", "sales_sale_number_on_insert"},
+                    {"trigger", "sales_sale_number_on_update"}}));
     EXPECT_EQ(rows(connection, "SELECT key, value FROM store_settings ORDER BY rowid"),
               (Rows{{"preset", "minimarket"},
                     {"preset_version", "1"},
                     {"currency", "CLP"},
                     {"iva_rate_percent", "19"}}));
-    EXPECT_EQ(pragma(connection, "user_version"), 1);
+    EXPECT_EQ(pragma(connection, "user_version"), SqliteMinimarketDatabase::schemaVersion);
     EXPECT_EQ(pragma(connection, "foreign_keys"), 1);
     EXPECT_FALSE(store->isOnboardingComplete());
     EXPECT_EQ(store->getSetting(QStringLiteral("store_name")), std::nullopt);
@@ -67,7 +70,7 @@ TEST(MinimarketDatabase, ReopeningKeepsTheDataAndSwitchesForeignKeysOnAgain) {
     EXPECT_TRUE(store->isOnboardingComplete());
     EXPECT_EQ(store->categories()->listAll().size(), 7u);
     EXPECT_EQ(pragma(store->connection(), "foreign_keys"), 1);
-    EXPECT_EQ(pragma(store->connection(), "user_version"), 1);
+    EXPECT_EQ(pragma(store->connection(), "user_version"), SqliteMinimarketDatabase::schemaVersion);
 }
 
 TEST(MinimarketDatabase, FileThatIsNotADatabaseFailsWithSqlitesErrorAndGainsNothing) {
@@ -154,9 +157,11 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("brenlo_minimarket.db"));
     SqliteMinimarketDatabase::open(path);
+    const int known = SqliteMinimarketDatabase::schemaVersion;
+    const int newer = known + 1;
     {
         SQLite::Database later(path.toStdString(), SQLite::OPEN_READWRITE);
-        later.exec("PRAGMA user_version = 2");
+        later.exec("PRAGMA user_version = " + std::to_string(newer));
         later.exec("CREATE TABLE customers (id TEXT PRIMARY KEY)");
     }
     const FileState before = FileState::of(path);
@@ -165,9 +170,11 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
         SqliteMinimarketDatabase::open(path);
         FAIL() << "open succeeded";
     } catch (const NewerSchemaError& error) {
-        EXPECT_EQ(error.storedVersion(), 2);
-        EXPECT_EQ(error.knownVersion(), 1);
-        EXPECT_STREQ(error.what(), "Store schema version 2 is newer than this program knows (1)");
+        EXPECT_EQ(error.storedVersion(), newer);
+        EXPECT_EQ(error.knownVersion(), known);
+        EXPECT_EQ(std::string(error.what()), "Store schema version " + std::to_string(newer) +
+                                                 " is newer than this program knows (" +
+                                                 std::to_string(known) + ")");
     }
     EXPECT_EQ(FileState::of(path), before);
 }
@@ -220,8 +227,8 @@ VALUES ('p1', 'Palta Hass', 'A1', 'weighed', 'gram', 5990, 1, 2000, 500, NULL, '
        ('p2', 'Pan amasado', NULL, 'standard', 'unit', 200, 0, NULL, NULL, NULL, 't', 't');
 INSERT INTO categories (id, name, created_at) VALUES ('c1', 'Bebidas', 't');
 INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,
-  cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, cancellation_stock_mode)
-VALUES ('s1', 't', 'cash', 1498, 1500, 2, NULL, NULL, NULL);
+  cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, cancellation_stock_mode, sale_number)
+VALUES ('s1', 't', 'cash', 1498, 1500, 2, NULL, NULL, NULL, 1);
 INSERT INTO sale_lines (id, sale_id, line_order, kind, product_id, label, product_code_snapshot,
   product_type_snapshot, stock_unit_snapshot, quantity_normalized, unit_price_pesos, subtotal_pesos)
 VALUES ('l1', 's1', 0, 'product', 'p1', 'Palta Hass', 'A1', 'weighed', 'gram', 250, 5990, 1498);
@@ -232,7 +239,8 @@ VALUES ('l1', 's1', 0, 'product', 'p1', 'Palta Hass', 'A1', 'weighed', 'gram', 2
     "stock_tracking, stock_on_hand, stock_threshold, archived_at, created_at, updated_at) VALUES "
 #define SALE                                                                                                 \
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "              \
-    "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, cancellation_stock_mode) VALUES "
+    "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, cancellation_stock_mode, sale_number) "   \
+    "VALUES "
 #define LINE                                                                                                 \
     "INSERT INTO sale_lines (id, sale_id, line_order, kind, product_id, label, product_code_snapshot, "      \
     "product_type_snapshot, stock_unit_snapshot, quantity_normalized, unit_price_pesos, "                    \
@@ -295,19 +303,32 @@ const ConstraintCase constraintCases[] = {
     {"link to an unknown category", LINK "('p1', 'c9')", SQLITE_CONSTRAINT_FOREIGNKEY},
     {"link to an unknown product", LINK "('p9', 'c1')", SQLITE_CONSTRAINT_FOREIGNKEY},
 
-    {"cash sale", SALE "('s9', 't', 'cash', 1234, 1230, -4, 2000, NULL, NULL)", SQLITE_OK},
-    {"cancelled card sale", SALE "('s9', 't', 'card', 1234, NULL, 0, NULL, 't', 'kept')", SQLITE_OK},
-    {"unknown payment method", SALE "('s9', 't', 'cheque', 1234, NULL, 0, NULL, NULL, NULL)",
+    {"cash sale", SALE "('s9', 't', 'cash', 1234, 1230, -4, 2000, NULL, NULL, 9)", SQLITE_OK},
+    {"cancelled card sale", SALE "('s9', 't', 'card', 1234, NULL, 0, NULL, 't', 'kept', 9)", SQLITE_OK},
+    {"unknown payment method", SALE "('s9', 't', 'cheque', 1234, NULL, 0, NULL, NULL, NULL, 9)",
      SQLITE_CONSTRAINT_CHECK},
-    {"cash sale without cash total", SALE "('s9', 't', 'cash', 1234, NULL, 0, NULL, NULL, NULL)",
+    {"cash sale without cash total", SALE "('s9', 't', 'cash', 1234, NULL, 0, NULL, NULL, NULL, 9)",
      SQLITE_CONSTRAINT_CHECK},
-    {"transfer with a cash total", SALE "('s9', 't', 'transfer', 1234, 1230, 0, NULL, NULL, NULL)",
+    {"transfer with a cash total", SALE "('s9', 't', 'transfer', 1234, 1230, 0, NULL, NULL, NULL, 9)",
      SQLITE_CONSTRAINT_CHECK},
-    {"negative gross total", SALE "('s9', 't', 'card', -1, NULL, 0, NULL, NULL, NULL)",
+    {"negative gross total", SALE "('s9', 't', 'card', -1, NULL, 0, NULL, NULL, NULL, 9)",
      SQLITE_CONSTRAINT_CHECK},
-    {"negative cash total", SALE "('s9', 't', 'cash', 0, -1, 0, NULL, NULL, NULL)", SQLITE_CONSTRAINT_CHECK},
-    {"negative cash received", SALE "('s9', 't', 'cash', 0, 0, 0, -1, NULL, NULL)", SQLITE_CONSTRAINT_CHECK},
-    {"unknown stock mode", SALE "('s9', 't', 'card', 10, NULL, 0, NULL, 't', 'lost')",
+    {"negative cash total", SALE "('s9', 't', 'cash', 0, -1, 0, NULL, NULL, NULL, 9)",
+     SQLITE_CONSTRAINT_CHECK},
+    {"negative cash received", SALE "('s9', 't', 'cash', 0, 0, 0, -1, NULL, NULL, 9)",
+     SQLITE_CONSTRAINT_CHECK},
+    {"sale number 0", SALE "('s9', 't', 'card', 10, NULL, 0, NULL, NULL, NULL, 0)", SQLITE_CONSTRAINT_CHECK},
+    {"sale number beyond 32 bits", SALE "('s9', 't', 'card', 10, NULL, 0, NULL, NULL, NULL, 4294967296)",
+     SQLITE_CONSTRAINT_CHECK},
+    {"repeated sale number", SALE "('s9', 't', 'card', 10, NULL, 0, NULL, NULL, NULL, 1)",
+     SQLITE_CONSTRAINT_UNIQUE},
+    {"sale without a number",
+     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_rounding_delta_pesos) "
+     "VALUES ('s9', 't', 'card', 10, 0)",
+     SQLITE_CONSTRAINT_TRIGGER},
+    {"sale number taken away", "UPDATE sales SET sale_number = NULL WHERE id = 's1'",
+     SQLITE_CONSTRAINT_TRIGGER},
+    {"unknown stock mode", SALE "('s9', 't', 'card', 10, NULL, 0, NULL, 't', 'lost', 9)",
      SQLITE_CONSTRAINT_CHECK},
 
     {"product line", LINE "('l9', 's1', 1, 'product', 'p2', 'Pan', NULL, 'standard', 'unit', 2, 200, 400)",

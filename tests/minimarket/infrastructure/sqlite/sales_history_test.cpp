@@ -77,7 +77,8 @@ void insertRawSaleRow(SQLite::Database& connection, const std::string& id, const
                       std::int64_t gross) {
     SQLite::Statement sale(connection,
                            "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                           "cash_rounding_delta_pesos) VALUES (?, ?, 'card', ?, 0)");
+                           "cash_rounding_delta_pesos, sale_number) VALUES (?, ?, 'card', ?, 0, "
+                           "(SELECT coalesce(max(sale_number), 0) + 1 FROM sales))");
     sale.bind(1, id);
     sale.bind(2, occurredAt);
     sale.bind(3, gross);

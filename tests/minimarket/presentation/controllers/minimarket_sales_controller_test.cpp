@@ -399,8 +399,8 @@ TEST_F(MinimarketSalesControllerTest, AFailedLoadKeepsThePreviousSales) {
     // A stored sale without lines cannot be read back.
     execSql(
         db,
-        "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_rounding_delta_pesos) "
-        "VALUES (?, '2030-01-01T00:00:00.000Z', 'card', 0, 0)",
+        "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_rounding_delta_pesos, "
+        "sale_number) VALUES (?, '2030-01-01T00:00:00.000Z', 'card', 0, 0, 99)",
         {QStringLiteral("broken")});
     notified.clear();
 

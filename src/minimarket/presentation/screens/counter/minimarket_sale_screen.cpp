@@ -9,6 +9,7 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
 #include "minimarket/presentation/screens/counter/payment_selector.h"
@@ -18,6 +19,7 @@
 #include "minimarket/presentation/screens/counter/sale_product_pane.h"
 #include "minimarket/presentation/screens/counter/scan_burst_filter.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
+#include "minimarket/presentation/screens/receipts/receipt_printing.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
@@ -31,6 +33,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -348,7 +351,28 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     _chargePanel->clearReceived();
     _chargePanel->banner()->showSale(shownTotal,
                                      received ? std::optional(*received - shownTotal) : std::nullopt);
+    _offerReceipt();
     _focusSearch();
     // The list shows the lowered stock.
     co_await products.load();
+}
+
+void MinimarketSaleScreen::_offerReceipt() {
+    ReceiptService& receipts = registry().get<ReceiptService>();
+    const Sale sale = *_sales.lastSale();
+    QPushButton* print = nullptr;
+    // The receipt, printed or offered, after the sale is stored and without holding the counter. A
+    // receipt printed from the banner is a reprint: the drawer opened, or not, with the sale.
+    if (receiptAfterSale(receipts, notices(), sale)) {
+        print = new QPushButton(QStringLiteral("Imprimir"));
+        print->setObjectName(QStringLiteral("printReceiptButton"));
+        QPointer<ReceiptService> service(&receipts);
+        QPointer<Notices> shownOn(&notices());
+        connect(print, &QPushButton::clicked, this, [service, shownOn, sale] {
+            if (service && shownOn) {
+                printReceiptInBackground(*service, *shownOn, sale, ReceiptOccasion::reprint);
+            }
+        });
+    }
+    _chargePanel->banner()->setAction(print);
 }

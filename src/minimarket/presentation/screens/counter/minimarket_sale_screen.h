@@ -73,6 +73,8 @@ private:
     void _refuse(const QString& sentence);
     // "Cobrar": the one place where the cart becomes a sale.
     QCoro::Task<> _charge();
+    // Prints the receipt of the sale just made, or offers "Imprimir" on the banner, as the settings say.
+    void _offerReceipt();
 
     MinimarketSalesController& _sales;
     MinimarketProductController& _products;

@@ -6,6 +6,8 @@
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
+#include "minimarket/presentation/formatters/sale_number.h"
+#include "minimarket/presentation/screens/receipts/receipt_printing.h"
 #include "minimarket/presentation/screens/sales/sale_cancellation_dialog.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/dialogs.h"
@@ -131,6 +133,11 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
         column->addSpacing(16);
     }
 
+    QLabel* number = plainLabel(saleNumberText(_sale.number()), QStringLiteral("saleNumberLabel"));
+    number->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
+    column->addWidget(number);
+    column->addSpacing(8);
+
     LocalTime localTime;
     column->addWidget(summaryRow(QStringLiteral("date"), QStringLiteral("Fecha"),
                                  formatSaleDateTime(localTime.dateTime(_sale.occurredAt()))));
@@ -162,8 +169,20 @@ MinimarketSaleDetailScreen::MinimarketSaleDetailScreen(Shell shell, Sale sale, Q
         column->addWidget(lineRow(line));
     }
 
+    column->addSpacing(24);
+    auto* reprintButton = new QPushButton(QStringLiteral("Reimprimir"));
+    reprintButton->setObjectName(QStringLiteral("reprintButton"));
+    reprintButton->setIcon(icons::icon("print", c.primary));
+    reprintButton->setIconSize(QSize(20, 20));
+    reprintButton->setCursor(Qt::PointingHandCursor);
+    connect(reprintButton, &QPushButton::clicked, this, [this] {
+        printReceiptInBackground(registry().get<ReceiptService>(), notices(), _sale,
+                                 ReceiptOccasion::reprint);
+    });
+    column->addWidget(reprintButton);
+
     if (!_sale.cancelledAt()) {
-        column->addSpacing(24);
+        column->addSpacing(12);
         auto* cancelButton = new QPushButton(QStringLiteral("Anular Venta"));
         cancelButton->setObjectName(QStringLiteral("cancelSaleButton"));
         cancelButton->setIcon(icons::icon("cancel", c.error));

@@ -4,6 +4,7 @@
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
+#include "minimarket/presentation/formatters/sale_number.h"
 #include "minimarket/presentation/reports/sales_report.h"
 #include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sales/sale_list_model.h"
@@ -56,7 +57,8 @@ MinimarketSalesListScreen::MinimarketSalesListScreen(Shell shell, QWidget* paren
                 .iconColor = sale.cancelled ? theme::colors().error : theme::colors().onSurfaceVariant,
                 .title = formatClp(chargedPesos(sale)),
                 .struckThrough = sale.cancelled,
-                .subtitle = formatSaleDateTime(localTime->dateTime(sale.occurredAt)) + QStringLiteral(" · ") +
+                .subtitle = saleNumberText(sale.number) + QStringLiteral(" · ") +
+                            formatSaleDateTime(localTime->dateTime(sale.occurredAt)) + QStringLiteral(" · ") +
                             paymentMethodLabel(sale.paymentMethod) + QStringLiteral(" · ") +
                             QString::number(sale.lineCount) +
                             (sale.lineCount == 1 ? QStringLiteral(" línea") : QStringLiteral(" líneas")),

@@ -1,4 +1,5 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/receipt_service.h"
 #include "minimarket/presentation/screens/sales/minimarket_sale_detail_screen.h"
 #include "minimarket/presentation/screens/sales/minimarket_sales_list_screen.h"
 #include "minimarket/presentation/screens/sales/sale_cancellation_dialog.h"
@@ -11,7 +12,9 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -112,12 +115,13 @@ TEST_F(MinimarketSalesListScreenTest, RowsShowTheAmountLocalTimePaymentAndLines)
                });
     openLoaded<MinimarketSalesListScreen>(shell);
     EXPECT_TRUE(salesList()->isVisible());
-    EXPECT_EQ(shownRows(), (std::vector<ShownRow>{
-                               {"receipt", "$1.230", false, "14/12/2026 23:30 · Efectivo · 1 línea"},
-                               {"receipt", "$1.235", false, "14/12/2026 17:00 · Tarjeta · 1 línea"},
-                               {"receipt", "$3.930", false, "14/12/2026 10:05 · Transferencia · 3 líneas"},
-                               {"cancel", "$1.240", true, "01/06/2026 12:00 · Efectivo · 1 línea"},
-                           }));
+    EXPECT_EQ(shownRows(),
+              (std::vector<ShownRow>{
+                  {"receipt", "$1.230", false, "Venta N° 1 · 14/12/2026 23:30 · Efectivo · 1 línea"},
+                  {"receipt", "$1.235", false, "Venta N° 2 · 14/12/2026 17:00 · Tarjeta · 1 línea"},
+                  {"receipt", "$3.930", false, "Venta N° 3 · 14/12/2026 10:05 · Transferencia · 3 líneas"},
+                  {"cancel", "$1.240", true, "Venta N° 4 · 01/06/2026 12:00 · Efectivo · 1 línea"},
+              }));
 }
 
 TEST_F(MinimarketSalesListScreenTest, DetailShowsTheSummaryAndLinesOfEachKindOfSale) {
@@ -192,6 +196,30 @@ TEST_F(MinimarketSalesListScreenTest, CancelledSaleShowsTheBannerAndCannotBeCanc
     EXPECT_EQ(banner->findChild<QLabel*>("cancelledLabel")->text(), "Venta anulada");
     EXPECT_EQ(shell.current()->findChild<QPushButton*>("cancelSaleButton"), nullptr);
     EXPECT_EQ(summary().at(2), SummaryLine("Total exacto", "$990"));
+}
+
+TEST_F(MinimarketSalesListScreenTest, TheDetailShowsTheSaleNumberAndReprintsItsReceipt) {
+    storeSales(shell.store(), {saleAt("2026-12-14T15:00:00Z", PaymentMethod::card, 990),
+                               cancelled(saleAt("2026-12-14T16:00:00Z", PaymentMethod::cash, 1990))});
+    QTemporaryDir folder;
+    auto& receipts = shell.registry->get<ReceiptService>();
+    ReceiptSettings settings = receipts.settings();
+    settings.destination = ReceiptDestination::pdf;
+    settings.pdfFolder = folder.path();
+    receipts.saveSettings(settings);
+    openLoaded<MinimarketSalesListScreen>(shell);
+    openDetailOfRow(0);
+    EXPECT_EQ(shell.current()->findChild<QLabel*>("saleNumberLabel")->text(), "Venta N° 2");
+
+    QTest::mouseClick(shell.current()->findChild<QPushButton*>("reprintButton"), Qt::LeftButton);
+    const QString pdf = folder.filePath("venta_2.pdf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.notices().text().startsWith("Comprobante guardado"); }));
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.trimmed().startsWith("ANULADA")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Venta N° 2")) << text.toStdString();
 }
 
 TEST_F(MinimarketSalesListScreenTest, CancellingFromTheDetailMarksTheSaleInTheList) {
