@@ -8,6 +8,7 @@
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
+#include "minimarket/presentation/controllers/minimarket_till_controller.h"
 #include "services/backup_setup.h"
 #include "services/offline_data_service.h"
 #include "services/sqlite_inventory_service.h"
@@ -32,6 +33,11 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
         auto controller =
             std::make_unique<MinimarketSalesController>(entries.get<SqliteMinimarketDatabase>());
         controller->loadSales();
+        return controller;
+    });
+    registry->registerFactory<MinimarketTillController>([](Registry& entries) {
+        auto controller = std::make_unique<MinimarketTillController>(entries.get<SqliteMinimarketDatabase>());
+        controller->load();
         return controller;
     });
 

@@ -2,8 +2,9 @@
 
 #include "shell/screen.h"
 
-// The home dashboard: six cards leading to the working screens, three to a row in a window wider than
-// 600 pixels and two otherwise. The bell of the title bar does what the "Por reponer" card does.
+// The home dashboard: the till's state and seven cards leading to the working screens, three to a row in a
+// window wider than 600 pixels and two otherwise. The bell of the title bar does what the "Por reponer" card
+// does.
 class MainMenuPage : public Screen {
     Q_OBJECT
 

@@ -106,6 +106,10 @@ struct SaleFields {
     std::optional<Instant> cancelledAt;
     std::optional<CancellationStockMode> cancellationStockMode;
     std::vector<SaleLine> lines;
+    // The till session the sale was charged in; none for sales charged with the till closed or before the
+    // store had tills. Written with the sale; the reads of stored sales leave it out (the till keeps its
+    // own figures), so a sale read back has none.
+    std::optional<CashSessionId> cashSessionId;
 };
 
 // What the checks of a sale look at, so that a store can check a sale it keeps only in summary.
@@ -135,6 +139,7 @@ public:
     std::optional<Instant> cancelledAt() const { return _f.cancelledAt; }
     std::optional<CancellationStockMode> cancellationStockMode() const { return _f.cancellationStockMode; }
     const std::vector<SaleLine>& lines() const { return _f.lines; }
+    const std::optional<CashSessionId>& cashSessionId() const { return _f.cashSessionId; }
     const SaleFields& fields() const { return _f; }
 
 private:

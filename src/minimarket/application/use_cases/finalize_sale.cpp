@@ -71,6 +71,10 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             throw InvalidPaymentException();
         }
 
+        // The till: the sale belongs to the session open as it is stored, whose totals take it in the
+        // same transaction.
+        const std::optional<CashSession> cashSession = tx.cashSessions.findOpen();
+
         Sale sale(SaleFields{
             .id = saleId,
             .occurredAt = now,
@@ -82,8 +86,12 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input) {
             .cancelledAt = std::nullopt,
             .cancellationStockMode = std::nullopt,
             .lines = std::move(lines),
+            .cashSessionId = cashSession ? std::optional(cashSession->id()) : std::nullopt,
         });
         tx.sales.insertSale(sale);
+        if (cashSession) {
+            tx.cashSessions.addToTotals(cashSession->id(), totalsOfSale(sale));
+        }
         for (const StockMovement& movement : movements) {
             tx.stockMovements.insert(movement);
         }

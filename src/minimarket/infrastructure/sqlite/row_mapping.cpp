@@ -129,6 +129,7 @@ SaleFields saleFieldsFromRow(const CachedStatement& row) {
         .cancelledAt = cancelledAt ? std::optional(parseTimestampText(*cancelledAt)) : std::nullopt,
         .cancellationStockMode = optionalEnum<CancellationStockMode>(row, 8),
         .lines = {},
+        .cashSessionId = std::nullopt, // not among the columns read
     };
 }
 

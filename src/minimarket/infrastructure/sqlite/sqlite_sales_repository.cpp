@@ -17,7 +17,7 @@ const std::string listSalesSql =
 const std::string allLinesSql = std::string("SELECT ") + saleLineColumns + " FROM sale_lines";
 constexpr char insertSaleSql[] =
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
-    " cash_rounding_delta_pesos, cash_received_pesos) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    " cash_rounding_delta_pesos, cash_received_pesos, cash_session_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 const std::string insertLineSql = std::string("INSERT INTO sale_lines (") + saleLineColumns +
                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateSaleSql[] =
@@ -119,6 +119,8 @@ private:
             statement.bind(5, sale.cashTotalPesos());
             statement.bind(6, sale.cashRoundingDeltaPesos());
             statement.bind(7, sale.cashReceivedPesos());
+            statement.bind(8,
+                           mapped(sale.cashSessionId(), [](const CashSessionId& id) { return id.value(); }));
             statement.execute();
         }
         std::int64_t order = 0;

@@ -46,13 +46,24 @@ TEST(MinimarketDatabase, NewFileHoldsExactlyTheSchemaAndTheDefaultSettings) {
                     {"table", "product_categories"},
                     {"table", "sales"},
                     {"table", "sale_lines"},
-                    {"table", "stock_movements"}}));
+                    {"table", "stock_movements"},
+                    {"table", "cash_sessions"},
+                    {"index", "cash_sessions_one_open"},
+                    {"table", "cash_movements"},
+                    {"index", "cash_movements_by_session"},
+                    {"table", "cash_counts"},
+                    {"trigger", "cash_sessions_closed_stay"},
+                    {"trigger", "cash_sessions_closed_kept"},
+                    {"trigger", "cash_movements_kept"},
+                    {"trigger", "cash_counts_kept"},
+                    {"trigger", "cash_movements_only_while_open"},
+                    {"trigger", "cash_counts_only_while_open"}}));
     EXPECT_EQ(rows(connection, "SELECT key, value FROM store_settings ORDER BY rowid"),
               (Rows{{"preset", "minimarket"},
                     {"preset_version", "1"},
                     {"currency", "CLP"},
                     {"iva_rate_percent", "19"}}));
-    EXPECT_EQ(pragma(connection, "user_version"), 1);
+    EXPECT_EQ(pragma(connection, "user_version"), SqliteMinimarketDatabase::schemaVersion);
     EXPECT_EQ(pragma(connection, "foreign_keys"), 1);
     EXPECT_FALSE(store->isOnboardingComplete());
     EXPECT_EQ(store->getSetting(QStringLiteral("store_name")), std::nullopt);
@@ -67,7 +78,7 @@ TEST(MinimarketDatabase, ReopeningKeepsTheDataAndSwitchesForeignKeysOnAgain) {
     EXPECT_TRUE(store->isOnboardingComplete());
     EXPECT_EQ(store->categories()->listAll().size(), 7u);
     EXPECT_EQ(pragma(store->connection(), "foreign_keys"), 1);
-    EXPECT_EQ(pragma(store->connection(), "user_version"), 1);
+    EXPECT_EQ(pragma(store->connection(), "user_version"), SqliteMinimarketDatabase::schemaVersion);
 }
 
 TEST(MinimarketDatabase, FileThatIsNotADatabaseFailsWithSqlitesErrorAndGainsNothing) {
@@ -154,9 +165,10 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("brenlo_minimarket.db"));
     SqliteMinimarketDatabase::open(path);
+    const int newer = SqliteMinimarketDatabase::schemaVersion + 1;
     {
         SQLite::Database later(path.toStdString(), SQLite::OPEN_READWRITE);
-        later.exec("PRAGMA user_version = 2");
+        later.exec("PRAGMA user_version = " + std::to_string(newer));
         later.exec("CREATE TABLE customers (id TEXT PRIMARY KEY)");
     }
     const FileState before = FileState::of(path);
@@ -165,9 +177,11 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
         SqliteMinimarketDatabase::open(path);
         FAIL() << "open succeeded";
     } catch (const NewerSchemaError& error) {
-        EXPECT_EQ(error.storedVersion(), 2);
-        EXPECT_EQ(error.knownVersion(), 1);
-        EXPECT_STREQ(error.what(), "Store schema version 2 is newer than this program knows (1)");
+        EXPECT_EQ(error.storedVersion(), newer);
+        EXPECT_EQ(error.knownVersion(), SqliteMinimarketDatabase::schemaVersion);
+        EXPECT_EQ(std::string(error.what()),
+                  "Store schema version " + std::to_string(newer) + " is newer than this program knows (" +
+                      std::to_string(SqliteMinimarketDatabase::schemaVersion) + ")");
     }
     EXPECT_EQ(FileState::of(path), before);
 }

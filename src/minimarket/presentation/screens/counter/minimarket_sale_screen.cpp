@@ -8,12 +8,13 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
 #include "minimarket/presentation/formatters/typed_numbers.h"
+#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/custom_amount_dialog.h"
 #include "minimarket/presentation/screens/counter/kilogram_dialog.h"
-#include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/counter/sale_cart_panel.h"
 #include "minimarket/presentation/screens/counter/sale_product_delegate.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
+#include "minimarket/presentation/screens/till/ensure_till_open.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
@@ -627,6 +628,10 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     MinimarketProductController& products = _products;
     // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
     const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
+    // The till: with it closed, the float is asked for first, in one dialog, and the charge follows.
+    if (!co_await ensureTillOpen(this, QStringLiteral("Abrir y cobrar")) || !self) {
+        co_return;
+    }
     const bool sold = co_await sales.finalize(method, received);
     if (!self) {
         co_return;

@@ -7,6 +7,7 @@
 #include "minimarket/presentation/formatters/local_time.h"
 #include "minimarket/presentation/formatters/payment_method_label.h"
 #include "minimarket/presentation/screens/sales/sale_cancellation_dialog.h"
+#include "minimarket/presentation/screens/till/ensure_till_open.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
@@ -199,6 +200,13 @@ QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {
     auto& products = registry().get<MinimarketProductController>();
     const SaleId saleId = _sale.id();
 
+    // The till: the cash of a cash sale goes back out of an open drawer, so a closed till is opened first.
+    if (_sale.paymentMethod() == PaymentMethod::cash) {
+        const bool tillOpen = co_await ensureTillOpen(this, QStringLiteral("Abrir caja"));
+        if (!self || !tillOpen) {
+            co_return;
+        }
+    }
     const std::optional<CancellationStockMode> mode = co_await showDialog(new SaleCancellationDialog(this));
     if (!self || !mode) {
         co_return;
