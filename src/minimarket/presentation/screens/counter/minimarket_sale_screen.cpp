@@ -629,7 +629,9 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
     // Lowered on every way out, a failure included, so that "Cobrar" comes back for the cart.
     const RaisedFlag charging(*this, [this](bool raised) { _setCharging(raised); });
     // The till: with it closed, the float is asked for first, in one dialog, and the charge follows.
-    if (!co_await ensureTillOpen(this, QStringLiteral("Abrir y cobrar")) || !self) {
+    QCoro::Task<bool> tillOpening = ensureTillOpen(this, QStringLiteral("Abrir y cobrar"));
+    const bool tillOpen = co_await tillOpening;
+    if (!self || !tillOpen) {
         co_return;
     }
     const bool sold = co_await sales.finalize(method, received);

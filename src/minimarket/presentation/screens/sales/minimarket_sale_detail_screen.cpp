@@ -202,7 +202,8 @@ QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {
 
     // The till: the cash of a cash sale goes back out of an open drawer, so a closed till is opened first.
     if (_sale.paymentMethod() == PaymentMethod::cash) {
-        const bool tillOpen = co_await ensureTillOpen(this, QStringLiteral("Abrir caja"));
+        QCoro::Task<bool> tillOpening = ensureTillOpen(this, QStringLiteral("Abrir caja"));
+        const bool tillOpen = co_await tillOpening;
         if (!self || !tillOpen) {
             co_return;
         }

@@ -21,8 +21,8 @@ QCoro::Task<bool> ensureTillOpen(Screen* screen, QString acceptText) {
     if (till.openSession()) {
         co_return true;
     }
-    const std::optional<std::int64_t> openingFloat =
-        co_await showDialog(new OpenTillDialog(till.proposedFloatPesos(), screen, acceptText));
+    auto* dialog = new OpenTillDialog(till.proposedFloatPesos(), screen, acceptText);
+    const std::optional<std::int64_t> openingFloat = co_await showDialog(dialog);
     if (!self || !openingFloat) {
         co_return false;
     }

@@ -158,8 +158,8 @@ QCoro::Task<> TillScreen::_open() {
     const QPointer<TillScreen> self(this);
     MinimarketTillController& till = _till;
     _busy = true;
-    const std::optional<std::int64_t> openingFloat =
-        co_await showDialog(new OpenTillDialog(till.proposedFloatPesos(), this));
+    auto* dialog = new OpenTillDialog(till.proposedFloatPesos(), this);
+    const std::optional<std::int64_t> openingFloat = co_await showDialog(dialog);
     if (!self) {
         co_return;
     }
@@ -185,7 +185,8 @@ QCoro::Task<> TillScreen::_recordMovement(CashMovementKind kind) {
     const QPointer<TillScreen> self(this);
     MinimarketTillController& till = _till;
     _busy = true;
-    const std::optional<CashMovementInput> input = co_await showDialog(new CashMovementDialog(kind, this));
+    auto* dialog = new CashMovementDialog(kind, this);
+    const std::optional<CashMovementInput> input = co_await showDialog(dialog);
     if (!self) {
         co_return;
     }
@@ -193,7 +194,8 @@ QCoro::Task<> TillScreen::_recordMovement(CashMovementKind kind) {
     if (!input) {
         co_return;
     }
-    const bool recorded = co_await till.recordMovement(*input);
+    QCoro::Task<bool> recording = till.recordMovement(*input);
+    const bool recorded = co_await recording;
     if (!self) {
         co_return;
     }
@@ -224,8 +226,8 @@ QCoro::Task<> TillScreen::_close() {
         co_return;
     }
     const CashSessionId sessionId = till.openSession()->id();
-    const std::optional<TillCount> count =
-        co_await showDialog(new CloseTillDialog(*till.openSession(), till.blindCount(), this));
+    auto* dialog = new CloseTillDialog(*till.openSession(), till.blindCount(), this);
+    const std::optional<TillCount> count = co_await showDialog(dialog);
     if (!self) {
         co_return;
     }
@@ -233,13 +235,15 @@ QCoro::Task<> TillScreen::_close() {
     if (!count) {
         co_return;
     }
-    const std::optional<CashSession> closed = co_await till.close(CloseCashSessionInput{
+    // The task is made before it is awaited: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<std::optional<CashSession>> closing = till.close({
         .sessionId = sessionId,
         .counts = count->counts,
         .countedPesos = count->countedPesos,
         .leftInDrawerPesos = count->leftInDrawerPesos,
         .note = count->note,
     });
+    const std::optional<CashSession> closed = co_await closing;
     if (!self) {
         co_return;
     }

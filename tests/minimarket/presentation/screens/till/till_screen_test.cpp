@@ -83,6 +83,11 @@ protected:
         EXPECT_TRUE(grabbed.save(QDir(folder).filePath(QString::fromLatin1(name))));
     }
 
+    // Before the shell, whose till model reads the preferences as it is made.
+    const bool _preferencesCleared = [] {
+        QSettings(QStringLiteral("Brenlo"), QStringLiteral("Brenlo")).remove(QStringLiteral("till"));
+        return true;
+    }();
     ShellFixture shell{ShellFixture::Store::tillClosed, QSize(1000, 760)};
 };
 
