@@ -20,6 +20,7 @@
 #include "minimarket/presentation/screens/till/close_till_dialog.h"
 #include "minimarket/presentation/screens/till/till_screen.h"
 #include "shell/navigator.h"
+#include "shell/registry.h"
 #include "support/bench_main.h"
 #include "support/demo_store.h"
 #include "support/timing.h"
@@ -200,7 +201,7 @@ QString versionOneShop(int sales) {
         // The other tables' references to sales stay as written while it is swapped.
         db.exec("PRAGMA legacy_alter_table = ON");
         SQLite::Transaction transaction(db);
-        SQLite::Database blank(":memory:");
+        SQLite::Database blank(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         createInitialSchema(blank);
         const std::string salesSql =
             blank.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'sales'").getString();
