@@ -22,6 +22,8 @@
 
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
+#include "minimarket/application/use_cases/open_cash_session.h"
+#include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/sales/sale_list_model.h"
@@ -81,6 +83,11 @@ struct Program {
     explicit Program(int sales) {
         // A store that cannot be opened throws StartupFailure, which names the file and the reason.
         registry = openStoreAndBuildRegistry(shopFolder(sales));
+        // A shop at work has its till open: "Cobrar" charges without asking for a float.
+        auto& store = registry->get<SqliteMinimarketDatabase>();
+        if (!store.cashSessions()->findOpen()) {
+            OpenCashSession(store.unitOfWork(), IdGenerator(), Clock()).call(0);
+        }
         window = std::make_unique<BrenlovanApp>(*registry);
         window->resize(1000, 700);
         window->show();

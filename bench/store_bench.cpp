@@ -281,6 +281,7 @@ SaleToWrite nextSale(const Catalogue& catalogue, IdGenerator& ids) {
         .cancelledAt = std::nullopt,
         .cancellationStockMode = std::nullopt,
         .lines = std::move(lines),
+        .cashSessionId = std::nullopt,
     });
     std::vector<StockMovement> movements;
     for (const SaleLine& line : sale.lines()) {

@@ -253,6 +253,7 @@ private:
             .cancelledAt = std::nullopt,
             .cancellationStockMode = std::nullopt,
             .lines = std::move(lines),
+            .cashSessionId = std::nullopt,
         });
         tx.sales.insertSale(sale);
 

@@ -11,6 +11,7 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/controllers/receipt_service.h"
 #include "minimarket/presentation/formatters/backup_failure_sentence.h"
+#include "minimarket/presentation/controllers/minimarket_till_controller.h"
 #include "services/backup_setup.h"
 #include "services/offline_data_service.h"
 #include "services/shop_backup_service.h"
@@ -55,6 +56,11 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
     });
     registry->registerFactory<ReceiptService>([](Registry& entries) {
         return std::make_unique<ReceiptService>(entries.get<SqliteMinimarketDatabase>());
+    });
+    registry->registerFactory<MinimarketTillController>([](Registry& entries) {
+        auto controller = std::make_unique<MinimarketTillController>(entries.get<SqliteMinimarketDatabase>());
+        controller->load();
+        return controller;
     });
 
     // The two services of the older catalogue store each open its file themselves, on the turn of the

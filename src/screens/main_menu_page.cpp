@@ -1,11 +1,14 @@
 #include "screens/main_menu_page.h"
 
 #include "minimarket/presentation/screens/backup/shop_backup_page.h"
+#include "minimarket/presentation/controllers/minimarket_till_controller.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
 #include "minimarket/presentation/screens/reports/minimarket_reports_screen.h"
 #include "minimarket/presentation/screens/sales/minimarket_sales_list_screen.h"
+#include "minimarket/presentation/screens/till/till_screen.h"
+#include "minimarket/presentation/screens/till/till_texts.h"
 #include "screens/components/card_grid.h"
 #include "screens/components/menu_card.h"
 #include "screens/components/scrolled_page.h"
@@ -49,6 +52,8 @@ const std::vector<Card>& cards() {
          QColor(0xff, 0x52, 0x52), &makeScreen<MinimarketReplenishmentScreen>},
         {QStringLiteral("Reportes"), "reportsCard", "timeline", QColor(0x9c, 0x27, 0xb0),
          &makeScreen<MinimarketReportsScreen>},
+        {QStringLiteral("Caja"), "tillCard", "point_of_sale", QColor(0x00, 0x96, 0x88),
+         &makeScreen<TillScreen>},
         {QStringLiteral("Ajustes"), "settingsCard", "tune", QColor(0x60, 0x7d, 0x8b),
          &makeScreen<SettingsPage>},
     };
@@ -84,6 +89,17 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     subheading->setObjectName(QStringLiteral("subheadingLabel"));
     theme::setTextStyle(subheading, theme::TextStyle::bodyMuted);
 
+    // The till's state, kept up to date by its model.
+    auto* tillState = new QLabel();
+    tillState->setObjectName(QStringLiteral("mainMenuTillLabel"));
+    theme::setTextStyle(tillState, theme::TextStyle::label);
+    auto& till = registry().get<MinimarketTillController>();
+    const auto showTillState = [tillState, &till] {
+        tillState->setText(tillStateText(till.openSession()));
+    };
+    connect(&till, &MinimarketTillController::changed, tillState, showTillState);
+    showTillState();
+
     auto* grid = new CardGrid(cardWidthToHeight);
     grid->setObjectName(QStringLiteral("cardGrid"));
     for (const Card& card : cards()) {
@@ -109,7 +125,9 @@ MainMenuPage::MainMenuPage(Shell shell, QWidget* parent)
     column->addWidget(heading);
     column->addSpacing(4);
     column->addWidget(subheading);
-    column->addSpacing(20);
+    column->addSpacing(8);
+    column->addWidget(tillState);
+    column->addSpacing(12);
     // The cards take the rest of the height, and size themselves to fit in it.
     column->addWidget(grid, 1);
 

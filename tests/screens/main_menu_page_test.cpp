@@ -17,16 +17,17 @@
 
 namespace {
 
-const char* const cardNames[] = {"inventoryCard",     "newSaleCard", "salesCard",
-                                 "replenishmentCard", "reportsCard", "settingsCard"};
+const char* const cardNames[] = {"inventoryCard", "newSaleCard", "salesCard",   "replenishmentCard",
+                                 "reportsCard",   "tillCard",    "settingsCard"};
 
-TEST(MainMenuPage, ShowsItsHeadingAndSixCardsInOrder) {
+TEST(MainMenuPage, ShowsItsHeadingAndSevenCardsInOrder) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Brenlo");
     EXPECT_EQ(shell.find<QLabel>("headingLabel")->text(), "Panel de Control");
     EXPECT_EQ(shell.find<QLabel>("subheadingLabel")->text(), "Gestión rápida de inventario y ventas");
-    const QString titles[] = {"Inventario", "Nueva Venta", "Ventas", "Por reponer", "Reportes", "Ajustes"};
-    for (int i = 0; i < 6; ++i) {
+    const QString titles[] = {"Inventario", "Nueva Venta", "Ventas", "Por reponer",
+                              "Reportes",   "Caja",        "Ajustes"};
+    for (int i = 0; i < 7; ++i) {
         auto* card = shell.find<MenuCard>(cardNames[i]);
         EXPECT_EQ(card->title(), titles[i]);
         EXPECT_EQ(card->findChild<QLabel*>("cardTitleLabel")->text(), titles[i]);

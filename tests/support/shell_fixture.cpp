@@ -1,6 +1,7 @@
 #include "support/shell_fixture.h"
 
 #include "app/startup.h"
+#include "minimarket/application/use_cases/open_cash_session.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/screens/minimarket_startup_gate.h"
 #include "shell/navigator.h"
@@ -13,8 +14,11 @@
 ShellFixture::ShellFixture(Store store, QSize windowSize) {
     // A store that cannot be opened throws StartupFailure, which names the file and the reason.
     registry = openStoreAndBuildRegistry(folder.path());
-    if (store == Store::onboarded) {
+    if (store != Store::fresh) {
         this->store().completeMinimarketOnboarding(QStringLiteral("Mi Tienda"));
+    }
+    if (store == Store::onboarded) {
+        OpenCashSession(this->store().unitOfWork(), IdGenerator(), Clock()).call(0);
     }
     window = std::make_unique<BrenlovanApp>(*registry);
     window->resize(windowSize);

@@ -16,7 +16,9 @@ class SqliteMinimarketDatabase;
 // shown offscreen and active (so that keyboard shortcuts reach it).
 class ShellFixture {
 public:
-    enum class Store { fresh, onboarded };
+    // An onboarded shop is ready to sell: its till is open with a float of $0, so that a charge or a
+    // cancellation goes on without asking for one. tillClosed is onboarded with the till closed.
+    enum class Store { fresh, onboarded, tillClosed };
 
     explicit ShellFixture(Store store = Store::fresh, QSize windowSize = {1000, 700});
     ~ShellFixture();

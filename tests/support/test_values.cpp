@@ -79,6 +79,7 @@ Sale makeSale(std::vector<SaleLine> lines, Instant occurredAt, PaymentMethod met
         .cancelledAt = std::nullopt,
         .cancellationStockMode = std::nullopt,
         .lines = std::move(lines),
+        .cashSessionId = std::nullopt,
     });
 }
 

@@ -109,6 +109,10 @@ struct SaleFields {
     // The number a person reads out ("Venta N° 1234"), given by the store when it stores the sale; 0
     // before that.
     std::int64_t number = 0;
+    // The till session the sale was charged in; none for sales charged with the till closed or before the
+    // store had tills. Written with the sale; the reads of stored sales leave it out (the till keeps its
+    // own figures), so a sale read back has none.
+    std::optional<CashSessionId> cashSessionId;
 };
 
 // What the checks of a sale look at, so that a store can check a sale it keeps only in summary.
@@ -139,6 +143,7 @@ public:
     std::optional<CancellationStockMode> cancellationStockMode() const { return _f.cancellationStockMode; }
     const std::vector<SaleLine>& lines() const { return _f.lines; }
     std::int64_t number() const { return _f.number; }
+    const std::optional<CashSessionId>& cashSessionId() const { return _f.cashSessionId; }
     const SaleFields& fields() const { return _f; }
 
 private:

@@ -39,6 +39,17 @@ private:
     QString _value;
 };
 
+class CashSessionId {
+public:
+    explicit CashSessionId(QString value)
+        : _value(std::move(value)) {}
+    const QString& value() const { return _value; }
+    bool operator==(const CashSessionId&) const = default;
+
+private:
+    QString _value;
+};
+
 // A bar code or short code; kept trimmed, compared case-sensitively.
 class ProductCode {
 public:

@@ -151,7 +151,8 @@ SaleFields saleFields() {
                       .cashReceivedPesos = std::nullopt,
                       .cancelledAt = std::nullopt,
                       .cancellationStockMode = std::nullopt,
-                      .lines = {SaleLine::custom("c", "Varios", 1235)}};
+                      .lines = {SaleLine::custom("c", "Varios", 1235)},
+                      .cashSessionId = std::nullopt};
 }
 
 TEST(SaleInvariants, FirstFailingCheckIsReported) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "minimarket/domain/cash_session.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/product_list.h"
 
@@ -76,12 +77,34 @@ public:
     virtual void insert(const StockMovement& movement) = 0;
 };
 
-// Four repositories bound to one open transaction.
+class CashSessionRepository {
+public:
+    virtual ~CashSessionRepository() = default;
+    // The session that is open, when one is.
+    virtual std::optional<CashSession> findOpen() = 0;
+    virtual std::optional<CashSession> getById(const CashSessionId& id) = 0;
+    // Stores a newly opened session; the store refuses a second open one.
+    virtual void insertOpened(const CashSession& session) = 0;
+    // Adds to the running totals of an open session; throws StateError when no open session changed.
+    virtual void addToTotals(const CashSessionId& id, const CashSessionTotals& change) = 0;
+    virtual void insertMovement(const CashMovement& movement) = 0;
+    // The movements of a session in the order they were made.
+    virtual std::vector<CashMovement> listMovements(const CashSessionId& id) = 0;
+    // Stores the closing (and its count) of an open session; throws StateError when none changed.
+    virtual void close(const CashSessionId& id, const CashClosing& closing) = 0;
+    // The closed sessions, the last closed first, without their counts (getById reads them).
+    virtual std::vector<CashSession> listClosed() = 0;
+    // The session closed last, without its count: what it left in the drawer is the next float.
+    virtual std::optional<CashSession> lastClosed() = 0;
+};
+
+// The repositories bound to one open transaction.
 struct MinimarketTransaction {
     ProductRepository& products;
     CategoryRepository& categories;
     SalesRepository& sales;
     StockMovementRepository& stockMovements;
+    CashSessionRepository& cashSessions;
 };
 
 class UnitOfWork {

@@ -5,6 +5,28 @@ CancelSale::CancelSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGen
     , _idGenerator(idGenerator)
     , _clock(clock) {}
 
+// The till: a cancellation counts in the session open when it is made, whichever session the sale was
+// charged in; a cash sale gives its cash back from that drawer, a movement listed with the session.
+void CancelSale::recordInOpenCashSession(MinimarketTransaction& tx, const Sale& cancelled, Instant now) {
+    const std::optional<CashSession> session = tx.cashSessions.findOpen();
+    if (!session) {
+        return;
+    }
+    tx.cashSessions.addToTotals(session->id(), totalsOfCancellation(cancelled));
+    if (cancelled.paymentMethod() == PaymentMethod::cash) {
+        tx.cashSessions.insertMovement(CashMovement({
+            .id = _idGenerator.newUuid(),
+            .sessionId = session->id(),
+            .kind = CashMovementKind::saleCancellation,
+            .amountPesos = cancelled.cashTotalPesos().value_or(0),
+            .reason = std::nullopt,
+            .relatedSaleId = cancelled.id(),
+            .occurredAt = now,
+            .relatedSaleOccurredAt = cancelled.occurredAt(),
+        }));
+    }
+}
+
 Sale CancelSale::call(const CancelSaleInput& input) {
     return _unitOfWork->run([&](MinimarketTransaction& tx) {
         const std::optional<Sale> stored = tx.sales.getById(input.saleId);
@@ -20,6 +42,7 @@ Sale CancelSale::call(const CancelSaleInput& input) {
         fields.cancellationStockMode = input.stockMode;
         Sale cancelled(std::move(fields));
         tx.sales.updateSale(cancelled);
+        recordInOpenCashSession(tx, cancelled, now);
         if (input.stockMode == CancellationStockMode::kept) {
             return cancelled;
         }

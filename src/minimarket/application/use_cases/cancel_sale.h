@@ -13,7 +13,8 @@ struct CancelSaleInput {
 };
 
 // Marks a stored sale cancelled and, when asked, gives the sold quantities back to the products that
-// still track stock.
+// still track stock. A till session that is open counts the cancellation, and gives back the cash of a
+// cash sale from its drawer; with the till closed no drawer is touched.
 class CancelSale {
 public:
     CancelSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGenerator, Clock clock);
@@ -21,6 +22,8 @@ public:
     Sale call(const CancelSaleInput& input);
 
 private:
+    void recordInOpenCashSession(MinimarketTransaction& tx, const Sale& cancelled, Instant now);
+
     std::unique_ptr<UnitOfWork> _unitOfWork;
     IdGenerator _idGenerator;
     Clock _clock;

@@ -75,6 +75,10 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input, std::optional<std::int64
             throw ChargedTotalChangedException(chargedTotal);
         }
 
+        // The till: the sale belongs to the session open as it is stored, whose totals take it in the
+        // same transaction.
+        const std::optional<CashSession> cashSession = tx.cashSessions.findOpen();
+
         Sale sale(SaleFields{
             .id = saleId,
             .occurredAt = now,
@@ -86,9 +90,13 @@ Sale FinalizeSale::call(const FinalizeSaleInput& input, std::optional<std::int64
             .cancelledAt = std::nullopt,
             .cancellationStockMode = std::nullopt,
             .lines = std::move(lines),
+            .cashSessionId = cashSession ? std::optional(cashSession->id()) : std::nullopt,
         });
         // Numbered inside this transaction, so that a sale that fails takes no number.
         Sale stored = tx.sales.insertSale(sale);
+        if (cashSession) {
+            tx.cashSessions.addToTotals(cashSession->id(), totalsOfSale(stored));
+        }
         for (const StockMovement& movement : movements) {
             tx.stockMovements.insert(movement);
         }

@@ -29,7 +29,8 @@ struct FinalizeSaleInput {
 };
 
 // Turns a cart into a stored sale: prices every product line from the catalogue, lowers tracked stock
-// with one movement per line, and stores the sale, all in one transaction.
+// with one movement per line, and stores the sale in the till session that is open (none when the till
+// is closed), adding it to that session's totals, all in one transaction.
 class FinalizeSale {
 public:
     FinalizeSale(std::unique_ptr<UnitOfWork> unitOfWork, IdGenerator idGenerator, Clock clock);

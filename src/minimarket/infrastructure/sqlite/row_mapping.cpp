@@ -142,6 +142,7 @@ SaleFields saleFieldsFromRow(const CachedStatement& row) {
         .cancellationStockMode = optionalEnum<CancellationStockMode>(row, 8),
         .lines = {},
         .number = saleNumberFromRow(row),
+        .cashSessionId = std::nullopt, // not among the columns read
     };
 }
 

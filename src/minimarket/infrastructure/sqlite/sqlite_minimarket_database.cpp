@@ -4,7 +4,9 @@
 #include "minimarket/infrastructure/sqlite/active_products.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
+#include "minimarket/infrastructure/sqlite/schema_step_2.h"
 #include "minimarket/infrastructure/sqlite/schema_step_3.h"
+#include "minimarket/infrastructure/sqlite/sqlite_cash_session_repository.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -110,6 +112,9 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
     if (fromVersion < 1 && toVersion >= 1) {
         createInitialSchema(connection);
     }
+    if (fromVersion < 2 && 2 <= toVersion) {
+        upgradeToVersion2(connection);
+    }
     if (fromVersion < 3 && 3 <= toVersion) {
         upgradeToVersion3(connection);
     }
@@ -200,6 +205,10 @@ std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
 
 std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
     return makeSalesRepository(*_statements, *_salesHistory);
+}
+
+std::unique_ptr<CashSessionRepository> SqliteMinimarketDatabase::cashSessions() {
+    return makeCashSessionRepository(*_statements);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {

@@ -61,6 +61,7 @@ public:
     std::unique_ptr<ProductRepository> products();
     std::unique_ptr<CategoryRepository> categories();
     std::unique_ptr<SalesRepository> sales();
+    std::unique_ptr<CashSessionRepository> cashSessions();
     std::unique_ptr<UnitOfWork> unitOfWork();
     // The summaries of every stored sale, kept for the run and brought up to date by the units of work.
     SalesHistory& salesHistory();

@@ -3,6 +3,7 @@
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/sqlite/row_mapping.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
+#include "minimarket/infrastructure/sqlite/sqlite_cash_session_repository.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
 
@@ -146,7 +147,8 @@ protected:
         SqliteCategoryRepository categories(_statements);
         auto sales = makeSalesRepository(_statements, _salesHistory, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
-        MinimarketTransaction repositories{*products, categories, *sales, stockMovements};
+        auto cashSessions = makeCashSessionRepository(_statements);
+        MinimarketTransaction repositories{*products, categories, *sales, stockMovements, *cashSessions};
         body(repositories);
         transaction.commit();
         _salesHistory.applyCommitted(saleWrites);

@@ -17,7 +17,8 @@ const std::string listSalesSql =
 const std::string allLinesSql = std::string("SELECT ") + saleLineColumns + " FROM sale_lines";
 constexpr char insertSaleSql[] =
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
-    " cash_rounding_delta_pesos, cash_received_pesos, sale_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    " cash_rounding_delta_pesos, cash_received_pesos, sale_number, cash_session_id)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // Sales are never deleted and the numbers are unique, so the highest number only grows; the unique index
 // answers this without a scan.
 constexpr char nextSaleNumberSql[] = "SELECT coalesce(max(sale_number), 0) + 1 FROM sales";
@@ -133,6 +134,8 @@ private:
             statement.bind(6, sale.cashRoundingDeltaPesos());
             statement.bind(7, sale.cashReceivedPesos());
             statement.bind(8, sale.number());
+            statement.bind(9,
+                           mapped(sale.cashSessionId(), [](const CashSessionId& id) { return id.value(); }));
             statement.execute();
         }
         std::int64_t order = 0;

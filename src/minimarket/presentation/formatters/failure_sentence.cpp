@@ -1,5 +1,6 @@
 #include "minimarket/presentation/formatters/failure_sentence.h"
 
+#include "minimarket/application/use_cases/till_errors.h"
 #include "minimarket/application/use_cases/use_case_errors.h"
 #include "minimarket/domain/errors.h"
 #include "minimarket/infrastructure/printing/printer_error.h"
@@ -147,6 +148,10 @@ std::optional<QString> sentence(std::exception_ptr failure) {
             return QStringLiteral("El cambio de stock no puede ser cero.");
         }
         return QStringLiteral("Las ventas y anulaciones mueven el stock por sí solas: elige otro motivo.");
+    } catch (const CashSessionAlreadyOpenException&) {
+        return QStringLiteral("La caja ya está abierta.");
+    } catch (const NoOpenCashSessionException&) {
+        return QStringLiteral("La caja está cerrada o se cerró en otra pantalla: ábrela de nuevo.");
     } catch (const NewerSchemaError& error) {
         return QStringLiteral("La base de datos es de una versión más nueva de Brenlo (esquema %1; este "
                               "programa conoce hasta el %2). Actualiza Brenlo para abrirla.")

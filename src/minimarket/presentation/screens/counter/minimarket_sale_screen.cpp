@@ -20,6 +20,7 @@
 #include "minimarket/presentation/screens/counter/scan_burst_filter.h"
 #include "minimarket/presentation/screens/counter/units_dialog.h"
 #include "minimarket/presentation/screens/receipts/receipt_printing.h"
+#include "minimarket/presentation/screens/till/ensure_till_open.h"
 #include "screens/components/barcode_scanner_sheet.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
@@ -334,6 +335,12 @@ QCoro::Task<> MinimarketSaleScreen::_charge() {
         _charging = raised;
         _chargePanel->setCharging(raised);
     });
+    // The till: with it closed, the float is asked for first, in one dialog, and the charge follows.
+    QCoro::Task<bool> tillOpening = ensureTillOpen(this, QStringLiteral("Abrir y cobrar"));
+    const bool tillOpen = co_await tillOpening;
+    if (!self || !tillOpen) {
+        co_return;
+    }
     const bool sold = co_await sales.finalize(method, received, shownTotal);
     if (!self) {
         co_return;

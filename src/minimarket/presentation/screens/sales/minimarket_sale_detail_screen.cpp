@@ -9,6 +9,7 @@
 #include "minimarket/presentation/formatters/sale_number.h"
 #include "minimarket/presentation/screens/receipts/receipt_printing.h"
 #include "minimarket/presentation/screens/sales/sale_cancellation_dialog.h"
+#include "minimarket/presentation/screens/till/ensure_till_open.h"
 #include "screens/components/scrolled_page.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
@@ -218,6 +219,14 @@ QCoro::Task<> MinimarketSaleDetailScreen::_cancelSale() {
     auto& products = registry().get<MinimarketProductController>();
     const SaleId saleId = _sale.id();
 
+    // The till: the cash of a cash sale goes back out of an open drawer, so a closed till is opened first.
+    if (_sale.paymentMethod() == PaymentMethod::cash) {
+        QCoro::Task<bool> tillOpening = ensureTillOpen(this, QStringLiteral("Abrir caja"));
+        const bool tillOpen = co_await tillOpening;
+        if (!self || !tillOpen) {
+            co_return;
+        }
+    }
     const std::optional<CancellationStockMode> mode = co_await showDialog(new SaleCancellationDialog(this));
     if (!self || !mode) {
         co_return;

@@ -65,7 +65,9 @@ void seedSales(SqliteMinimarketDatabase& store) {
         for (int i = 0; i < perDay; ++i) {
             const QDateTime local(day, QTime(21 - 3 * i, (17 * made) % 60), Qt::LocalTime);
             const Instant at = instantAt(local.toUTC().toString(Qt::ISODate).toStdString());
-            std::vector<SaleLine> lines{productLine(bread, 350 + 50 * (made % 5))};
+            // Pushed rather than listed: GCC 12 takes a vector grown from a one-element list for an overrun.
+            std::vector<SaleLine> lines;
+            lines.push_back(productLine(bread, 350 + 50 * (made % 5)));
             if (made % 2 == 0) {
                 lines.push_back(productLine(milk, 1 + made % 3));
             }
