@@ -26,6 +26,7 @@ Product UpdateProduct::call(const UpdateProductInput& input) {
         fields.code = std::move(code);
         fields.salePrice = Money{input.salePricePesos};
         fields.stockThreshold = stored->stockTracking() ? input.stockThreshold : std::nullopt;
+        fields.costPesos = input.costPesos;
         fields.updatedAt = _clock.nowUtc();
         Product product(std::move(fields));
         tx.products.updateDetails(product);

@@ -18,8 +18,9 @@ struct UpdateProductInput {
     QString name;
     std::optional<QString> code; // absent, empty or blank: no code
     std::int64_t salePricePesos = 0;
-    std::optional<std::int64_t> stockThreshold; // normalised; ignored without stock tracking
-    std::vector<QString> categoryIds;           // replace the product's categories, in this order
+    std::optional<std::int64_t> stockThreshold;           // normalised; ignored without stock tracking
+    std::vector<QString> categoryIds;                     // replace the product's categories, in this order
+    std::optional<std::int64_t> costPesos = std::nullopt; // net, per unit or per kilogram; none: unknown
 };
 
 // Changes an active product with the same checks, in the same order, as creating one.

@@ -4,6 +4,7 @@
 #include "minimarket/infrastructure/sqlite/active_products.h"
 #include "minimarket/infrastructure/sqlite/initial_schema.h"
 #include "minimarket/infrastructure/sqlite/sales_history.h"
+#include "minimarket/infrastructure/sqlite/schema_step_4.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
 #include "minimarket/infrastructure/sqlite/timestamp_text.h"
@@ -109,6 +110,9 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
     if (fromVersion < 1 && toVersion >= 1) {
         createInitialSchema(connection);
     }
+    if (fromVersion < 4 && toVersion >= 4) {
+        upgradeToVersion4(connection);
+    }
 }
 
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
@@ -196,6 +200,10 @@ std::unique_ptr<CategoryRepository> SqliteMinimarketDatabase::categories() {
 
 std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
     return makeSalesRepository(*_statements, *_salesHistory);
+}
+
+std::unique_ptr<ReceptionRepository> SqliteMinimarketDatabase::receptions() {
+    return makeReceptionRepository(*_statements);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {

@@ -33,7 +33,7 @@ private:
 // commit). Every SQLite failure reaches the caller as SQLite::Exception.
 class SqliteMinimarketDatabase {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 4;
     // How long a statement waits for another program (a backup tool, the sqlite3 shell) to let go of
     // the file before it fails with "database is locked".
     static constexpr int busyTimeoutMs = 5000;
@@ -44,7 +44,7 @@ public:
     // than schemaVersion throws NewerSchemaError before anything is written.
     static std::unique_ptr<SqliteMinimarketDatabase> open(const QString& path);
 
-    // Creates or upgrades the schema between two versions; version 1 is the only one.
+    // Creates or upgrades the schema between two versions, one step per version.
     static void migrate(SQLite::Database& connection, int fromVersion, int toVersion);
 
     ~SqliteMinimarketDatabase();
@@ -61,6 +61,7 @@ public:
     std::unique_ptr<ProductRepository> products();
     std::unique_ptr<CategoryRepository> categories();
     std::unique_ptr<SalesRepository> sales();
+    std::unique_ptr<ReceptionRepository> receptions();
     std::unique_ptr<UnitOfWork> unitOfWork();
     // The summaries of every stored sale, kept for the run and brought up to date by the units of work.
     SalesHistory& salesHistory();

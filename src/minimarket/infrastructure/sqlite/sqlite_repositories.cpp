@@ -18,7 +18,8 @@ constexpr char listProductCategoriesSql[] =
 constexpr char unassignCategoriesSql[] = "DELETE FROM product_categories WHERE product_id = ?";
 constexpr char insertMovementSql[] =
     "INSERT INTO stock_movements (id, product_id, product_name_snapshot, reason, delta_normalized,"
-    " stock_after_normalized, related_sale_id, note, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    " stock_after_normalized, related_sale_id, note, occurred_at, related_reception_id)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 class SqliteCategoryRepository final : public CategoryRepository {
 public:
@@ -83,6 +84,7 @@ public:
         }
         statement.bind(8, movement.note());
         statement.bind(9, timestampText(movement.occurredAt()));
+        statement.bind(10, movement.relatedReceptionId());
         statement.execute();
     }
 
@@ -109,7 +111,8 @@ protected:
         SqliteCategoryRepository categories(_statements);
         auto sales = makeSalesRepository(_statements, _salesHistory, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
-        MinimarketTransaction repositories{*products, categories, *sales, stockMovements};
+        auto receptions = makeReceptionRepository(_statements);
+        MinimarketTransaction repositories{*products, categories, *sales, stockMovements, *receptions};
         body(repositories);
         transaction.commit();
         _salesHistory.applyCommitted(saleWrites);

@@ -19,7 +19,7 @@ constexpr char insertSaleSql[] =
     "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
     " cash_rounding_delta_pesos, cash_received_pesos) VALUES (?, ?, ?, ?, ?, ?, ?)";
 const std::string insertLineSql = std::string("INSERT INTO sale_lines (") + saleLineColumns +
-                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateSaleSql[] =
     "UPDATE sales SET cancelled_at = ?, cancellation_stock_mode = ? WHERE id = ?";
 
@@ -137,6 +137,7 @@ private:
             statement.bind(10, line.quantityNormalized());
             statement.bind(11, line.unitPricePesos());
             statement.bind(12, line.subtotalPesos());
+            statement.bind(13, line.unitCostPesos());
             statement.execute();
         }
     }

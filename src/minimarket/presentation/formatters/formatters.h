@@ -13,3 +13,6 @@ QString formatClp(std::int64_t pesos);
 // other unit as plain units ("12 un."), and "Sin stock" when there is no quantity. The unit is given
 // by its stored name ("gram", "unit").
 QString formatStock(std::optional<std::int64_t> quantity, std::string_view unitName);
+
+// A ratio as a percentage with one decimal and a decimal comma: 0.3456 gives "34,6 %".
+QString formatPercent(double ratio);

@@ -46,13 +46,16 @@ TEST(MinimarketDatabase, NewFileHoldsExactlyTheSchemaAndTheDefaultSettings) {
                     {"table", "product_categories"},
                     {"table", "sales"},
                     {"table", "sale_lines"},
-                    {"table", "stock_movements"}}));
+                    {"table", "stock_movements"},
+                    {"table", "receptions"},
+                    {"table", "reception_lines"},
+                    {"index", "receptions_by_time"}}));
     EXPECT_EQ(rows(connection, "SELECT key, value FROM store_settings ORDER BY rowid"),
               (Rows{{"preset", "minimarket"},
                     {"preset_version", "1"},
                     {"currency", "CLP"},
                     {"iva_rate_percent", "19"}}));
-    EXPECT_EQ(pragma(connection, "user_version"), 1);
+    EXPECT_EQ(pragma(connection, "user_version"), SqliteMinimarketDatabase::schemaVersion);
     EXPECT_EQ(pragma(connection, "foreign_keys"), 1);
     EXPECT_FALSE(store->isOnboardingComplete());
     EXPECT_EQ(store->getSetting(QStringLiteral("store_name")), std::nullopt);
@@ -67,7 +70,7 @@ TEST(MinimarketDatabase, ReopeningKeepsTheDataAndSwitchesForeignKeysOnAgain) {
     EXPECT_TRUE(store->isOnboardingComplete());
     EXPECT_EQ(store->categories()->listAll().size(), 7u);
     EXPECT_EQ(pragma(store->connection(), "foreign_keys"), 1);
-    EXPECT_EQ(pragma(store->connection(), "user_version"), 1);
+    EXPECT_EQ(pragma(store->connection(), "user_version"), SqliteMinimarketDatabase::schemaVersion);
 }
 
 TEST(MinimarketDatabase, FileThatIsNotADatabaseFailsWithSqlitesErrorAndGainsNothing) {
@@ -156,7 +159,7 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
     SqliteMinimarketDatabase::open(path);
     {
         SQLite::Database later(path.toStdString(), SQLite::OPEN_READWRITE);
-        later.exec("PRAGMA user_version = 2");
+        later.exec("PRAGMA user_version = " + std::to_string(SqliteMinimarketDatabase::schemaVersion + 1));
         later.exec("CREATE TABLE customers (id TEXT PRIMARY KEY)");
     }
     const FileState before = FileState::of(path);
@@ -165,9 +168,12 @@ TEST(MinimarketDatabase, ASchemaNewerThanTheProgramKnowsIsRefusedBeforeAnythingI
         SqliteMinimarketDatabase::open(path);
         FAIL() << "open succeeded";
     } catch (const NewerSchemaError& error) {
-        EXPECT_EQ(error.storedVersion(), 2);
-        EXPECT_EQ(error.knownVersion(), 1);
-        EXPECT_STREQ(error.what(), "Store schema version 2 is newer than this program knows (1)");
+        const int known = SqliteMinimarketDatabase::schemaVersion;
+        EXPECT_EQ(error.storedVersion(), known + 1);
+        EXPECT_EQ(error.knownVersion(), known);
+        EXPECT_EQ(std::string(error.what()), "Store schema version " + std::to_string(known + 1) +
+                                                 " is newer than this program knows (" +
+                                                 std::to_string(known) + ")");
     }
     EXPECT_EQ(FileState::of(path), before);
 }

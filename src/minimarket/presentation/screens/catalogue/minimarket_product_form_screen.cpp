@@ -153,6 +153,9 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, std::optio
     addScanCodeAction(this, _code.edit);
     _price = _addField(form, QString(), "price");
     _price.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    _cost = _addField(form, QString(), "cost");
+    _cost.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    _cost.edit->setPlaceholderText(QStringLiteral("Opcional"));
 
     _trackingSwitch = new SwitchButton(QStringLiteral("Controlar stock"));
     _trackingSwitch->setObjectName(QStringLiteral("stockTrackingSwitch"));
@@ -234,6 +237,7 @@ void MinimarketProductFormScreen::_fillIn(const Product& product) {
     _name.edit->setText(product.name());
     _code.edit->setText(product.code() ? product.code()->value() : QString());
     _price.edit->setText(QString::number(product.salePrice().pesos));
+    _cost.edit->setText(product.costPesos() ? QString::number(*product.costPesos()) : QString());
     _alert.edit->setText(
         product.stockThreshold() ? typedQuantityText(*product.stockThreshold(), product.type()) : QString());
     _selectedCategoryIds = _products.categoryIdsOf(product.id());
@@ -272,6 +276,8 @@ void MinimarketProductFormScreen::_setType(ProductType type) {
     _type = type;
     const bool weighed = type == ProductType::weighed;
     _price.label->setText(weighed ? QStringLiteral("Precio por kg") : QStringLiteral("Precio por unidad"));
+    _cost.label->setText(weighed ? QStringLiteral("Costo neto por kg")
+                                 : QStringLiteral("Costo neto por unidad"));
     _initialStock.label->setText(weighed ? QStringLiteral("Stock inicial (kg)")
                                          : QStringLiteral("Stock inicial (unidades)"));
     _alert.label->setText(weighed ? QStringLiteral("Alerta bajo (kg)")
@@ -333,6 +339,12 @@ bool MinimarketProductFormScreen::_validate() {
     valid &= show(_price, price.beyondLimit ? pesosLimitText()
                           : price.value     ? QString()
                                             : QStringLiteral("Ingrese pesos"));
+    const QString typedCost = _cost.edit->text();
+    const TypedNumber cost = readTypedPesos(typedCost);
+    valid &= show(_cost, typedCost.trimmed().isEmpty()    ? QString()
+                         : cost.beyondLimit               ? pesosLimitText()
+                         : cost.value && *cost.value >= 0 ? QString()
+                                                          : QStringLiteral("Ingrese pesos"));
     if (_trackingSwitch->isChecked()) {
         if (!_editing) {
             const QString initial = _initialStock.edit->text();
@@ -356,6 +368,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     const std::optional<QString> code =
         typedCode.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(typedCode);
     const std::int64_t price = readTypedPesos(_price.edit->text()).value.value_or(0);
+    const std::optional<std::int64_t> cost = readTypedPesos(_cost.edit->text()).value;
     const QString alert = _alert.edit->text();
     const std::optional<std::int64_t> threshold =
         tracking && !alert.trimmed().isEmpty() ? typedQuantity(alert, _type) : std::nullopt;
@@ -373,6 +386,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .salePricePesos = price,
                   .stockThreshold = threshold,
                   .categoryIds = _selectedCategoryIds,
+                  .costPesos = cost,
               })
             : products.create({
                   .name = _name.edit->text(),
@@ -383,6 +397,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .initialStock = tracking ? typedQuantity(_initialStock.edit->text(), _type) : std::nullopt,
                   .stockThreshold = threshold,
                   .categoryIds = _selectedCategoryIds,
+                  .costPesos = cost,
               });
     const bool stored = co_await storing;
     if (!self) {

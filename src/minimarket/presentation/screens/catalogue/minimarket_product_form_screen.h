@@ -17,11 +17,11 @@ class QPushButton;
 class QVBoxLayout;
 class SwitchButton;
 
-// Creates one product: sale type, name, optional code, price, stock control with the initial stock and
-// the low-stock alert, and categories. Typed quantities become the model's normalised ones (units, or
-// grams for a product sold by weight). Closes itself once the product is stored.
-// Given a product, it changes that product instead: filled in, with its type and stock tracking shown but
-// fixed and no initial stock, since the stock changes only through an adjustment.
+// Creates one product: sale type, name, optional code, price, optional net cost, stock control with the
+// initial stock and the low-stock alert, and categories. Typed quantities become the model's normalised ones
+// (units, or grams for a product sold by weight). Closes itself once the product is stored. Given a product,
+// it changes that product instead: filled in, with its type and stock tracking shown but fixed and no initial
+// stock, since the stock changes only through an adjustment.
 class MinimarketProductFormScreen : public Screen {
     Q_OBJECT
 
@@ -62,6 +62,7 @@ private:
     Field _name;
     Field _code;
     Field _price;
+    Field _cost;
     SwitchButton* _trackingSwitch;
     QWidget* _quantityFields;
     Field _initialStock;
