@@ -43,13 +43,17 @@ struct ReceptionScreenTest : ::testing::Test {
         const QModelIndex index = table->model()->index(row, column);
         table->setCurrentIndex(index);
         table->edit(index);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        // The editor open on the cell; those of cells edited before linger, hidden, until deleted.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : table->viewport()->findChildren<QLineEdit*>()) {
+            editor = open->isVisible() ? open : editor;
+        }
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         ShellFixture::type(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
-        // The closed editor goes on the next turn; the next cell's must not be mistaken for it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The delegate commits on the next turn of the event loop.
+        QCoreApplication::processEvents();
     }
 
     QString cell(int row, int column) {
