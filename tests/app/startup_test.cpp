@@ -37,9 +37,10 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsStartUpWithTheReasonAndIsLeftAsItWas) 
     struct Case {
         const char* name;
         void (*spoil)(const QString& folder, const QString& storePath);
-        const char* line;   // what the console reads after the path
-        const char* reason; // the start of what the message box says
+        std::string line;   // what the console reads after the path
+        std::string reason; // the start of what the message box says
     };
+    const std::string known = std::to_string(SqliteMinimarketDatabase::schemaVersion);
     const Case cases[] = {
         {"not a database",
          [](const QString&, const QString& path) {
@@ -68,9 +69,9 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsStartUpWithTheReasonAndIsLeftAsItWas) 
              SqliteMinimarketDatabase::open(path);
              SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 7");
          },
-         "Store schema version 7 is newer than this program knows (1)",
-         "La base de datos es de una versión más nueva de Brenlo (esquema 7; este programa conoce hasta el "
-         "1)"},
+         "Store schema version 7 is newer than this program knows (" + known + ")",
+         "La base de datos es de una versión más nueva de Brenlo (esquema 7; este programa conoce hasta el " +
+             known + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +88,7 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsStartUpWithTheReasonAndIsLeftAsItWas) 
             } catch (const StartupFailure& failure) {
                 EXPECT_EQ(failure.what(), "Cannot open " + path.toStdString() + ": " + c.line);
                 EXPECT_EQ(failure.path(), path);
-                EXPECT_TRUE(failure.reason().startsWith(QString::fromUtf8(c.reason)))
+                EXPECT_TRUE(failure.reason().startsWith(QString::fromStdString(c.reason)))
                     << failure.reason().toStdString();
             }
         }
