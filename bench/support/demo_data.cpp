@@ -182,7 +182,17 @@ private:
             .archived = false,
             .createdAt = createdAt,
             .updatedAt = createdAt,
+            .costPesos = demoCost(index, entry.price),
         });
+    }
+
+    // A net cost of 60 to 74 % of the price without IVA, worked out from the index so that the random
+    // draws (and the shop they make) stay as they were; one product in ten has none.
+    static std::optional<std::int64_t> demoCost(int index, std::int64_t price) {
+        if (index % 10 == 9) {
+            return std::nullopt;
+        }
+        return price * (60 + (index * 7) % 15) / 119;
     }
 
     void planSales(int saleCount, Instant from, Instant to) {

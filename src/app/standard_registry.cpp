@@ -8,6 +8,7 @@
 #include "controllers/sales_controller.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
+#include "minimarket/presentation/controllers/minimarket_reception_controller.h"
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/controllers/receipt_service.h"
 #include "minimarket/presentation/formatters/backup_failure_sentence.h"
@@ -35,6 +36,12 @@ std::unique_ptr<Registry> buildStandardRegistry(std::unique_ptr<SqliteMinimarket
     registry->registerFactory<MinimarketProductController>([](Registry& entries) {
         auto controller =
             std::make_unique<MinimarketProductController>(entries.get<SqliteMinimarketDatabase>());
+        controller->load();
+        return controller;
+    });
+    registry->registerFactory<MinimarketReceptionController>([](Registry& entries) {
+        auto controller =
+            std::make_unique<MinimarketReceptionController>(entries.get<SqliteMinimarketDatabase>());
         controller->load();
         return controller;
     });

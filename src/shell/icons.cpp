@@ -87,6 +87,7 @@ constexpr std::pair<std::string_view, char16_t> codePoints[] = {
     {"storefront", 0xea12},
     {"timeline", 0xe922},
     {"today", 0xe8df},
+    {"trending_up", 0xe8e5},
     {"tune", 0xe429},
 };
 

@@ -44,6 +44,10 @@ public:
         _archived = true;
         return *this;
     }
+    ProductSeed& cost(std::int64_t pesos) {
+        _costPesos = pesos;
+        return *this;
+    }
 
     Product build() const {
         const Instant now = Clock().nowUtc();
@@ -60,6 +64,7 @@ public:
             .archived = _archived,
             .createdAt = now,
             .updatedAt = now,
+            .costPesos = _costPesos,
         });
     }
 
@@ -71,6 +76,7 @@ private:
     std::optional<std::int64_t> _threshold;
     std::optional<QString> _code;
     bool _archived = false;
+    std::optional<std::int64_t> _costPesos;
 };
 
 inline Product seedProduct(SqliteMinimarketDatabase& db, const ProductSeed& seed) {
@@ -106,6 +112,15 @@ inline std::int64_t rowCount(SqliteMinimarketDatabase& db, const std::string& ta
 
 inline std::optional<std::int64_t> storedStock(SqliteMinimarketDatabase& db, const ProductId& id) {
     SQLite::Statement read(db.connection(), "SELECT stock_on_hand FROM products WHERE id = ?");
+    read.bind(1, id.value().toStdString());
+    if (!read.executeStep() || read.getColumn(0).isNull()) {
+        return std::nullopt;
+    }
+    return read.getColumn(0).getInt64();
+}
+
+inline std::optional<std::int64_t> storedCost(SqliteMinimarketDatabase& db, const ProductId& id) {
+    SQLite::Statement read(db.connection(), "SELECT cost_pesos FROM products WHERE id = ?");
     read.bind(1, id.value().toStdString());
     if (!read.executeStep() || read.getColumn(0).isNull()) {
         return std::nullopt;

@@ -95,7 +95,8 @@ QString describe(const Product& product) {
                        optionalText(product.stockThreshold()),
                        product.archived() ? QStringLiteral("archived") : QStringLiteral("active"),
                        text(product.createdAt()),
-                       text(product.updatedAt())}
+                       text(product.updatedAt()),
+                       QStringLiteral("cost ") + optionalText(product.costPesos())}
         .join(QLatin1Char('|'));
 }
 
@@ -109,7 +110,8 @@ QString describe(const SaleLine& line) {
                        optionalText(line.stockUnitSnapshot()),
                        optionalText(line.quantityNormalized()),
                        optionalText(line.unitPricePesos()),
-                       QString::number(line.subtotalPesos())}
+                       QString::number(line.subtotalPesos()),
+                       QStringLiteral("cost ") + optionalText(line.unitCostPesos())}
         .join(QLatin1Char('|'));
 }
 
@@ -136,6 +138,10 @@ QString describe(const SaleSummary& summary) {
                        optionalText(summary.cashTotal()),
                        QString::number(summary.cashRoundingDeltaPesos),
                        summary.cancelled ? QStringLiteral("cancelled") : QStringLiteral("standing"),
-                       QString::number(summary.lineCount) + QStringLiteral(" lines")}
+                       QString::number(summary.lineCount) + QStringLiteral(" lines"),
+                       QStringLiteral("cost %1 of gross %2, %3 lines without")
+                           .arg(summary.costPesos)
+                           .arg(summary.costedGrossPesos)
+                           .arg(summary.linesWithoutCost)}
         .join(QLatin1Char('|'));
 }

@@ -25,6 +25,7 @@ Product::Product(ProductFields fields)
     check(!(!_f.stockTracking && _f.stockThreshold),
           "Products without stock tracking cannot have a threshold");
     check(!(_f.stockThreshold && *_f.stockThreshold < 0), "Stock threshold cannot be negative");
+    check(!(_f.costPesos && *_f.costPesos < 0), "Product cost cannot be negative");
 }
 
 SaleLine SaleLine::product(ProductSaleLineFields fields) {
@@ -32,6 +33,7 @@ SaleLine SaleLine::product(ProductSaleLineFields fields) {
     check(fields.unitPricePesos >= 0, "Unit price cannot be negative");
     check(fields.subtotalPesos >= 0, "Subtotal cannot be negative");
     check(!isBlank(fields.label), "Product line label is required");
+    check(!(fields.unitCostPesos && *fields.unitCostPesos < 0), "Unit cost cannot be negative");
 
     SaleLine line;
     line._id = std::move(fields.id);
@@ -44,7 +46,15 @@ SaleLine SaleLine::product(ProductSaleLineFields fields) {
     line._quantityNormalized = fields.quantityNormalized;
     line._unitPricePesos = fields.unitPricePesos;
     line._subtotalPesos = fields.subtotalPesos;
+    line._unitCostPesos = fields.unitCostPesos;
     return line;
+}
+
+std::optional<std::int64_t> SaleLine::costPesos() const {
+    if (!_unitCostPesos || !_quantityNormalized || !_productTypeSnapshot) {
+        return std::nullopt;
+    }
+    return calculateLineSubtotalPesos(*_productTypeSnapshot, *_quantityNormalized, *_unitCostPesos);
 }
 
 SaleLine SaleLine::custom(QString id, QString label, std::int64_t amountPesos) {
@@ -72,6 +82,7 @@ SaleLine pricedProductLine(QString id, const Product& product, std::int64_t quan
         .quantityNormalized = quantity,
         .unitPricePesos = unitPrice,
         .subtotalPesos = subtotal,
+        .unitCostPesos = product.costPesos(),
     });
 }
 

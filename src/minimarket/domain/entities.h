@@ -24,6 +24,8 @@ struct ProductFields {
     bool archived = false;
     Instant createdAt;
     Instant updatedAt;
+    // Net cost in whole pesos per unit, or per kilogram for a weighed product; none when not known.
+    std::optional<std::int64_t> costPesos = std::nullopt;
 };
 
 class Product {
@@ -42,6 +44,7 @@ public:
     bool archived() const { return _f.archived; }
     Instant createdAt() const { return _f.createdAt; }
     Instant updatedAt() const { return _f.updatedAt; }
+    std::optional<std::int64_t> costPesos() const { return _f.costPesos; }
     const ProductFields& fields() const { return _f; }
 
 private:
@@ -58,6 +61,8 @@ struct ProductSaleLineFields {
     std::int64_t quantityNormalized = 0;
     std::int64_t unitPricePesos = 0;
     std::int64_t subtotalPesos = 0;
+    // The product's cost per unit or per kilogram when it was sold; none when it had none.
+    std::optional<std::int64_t> unitCostPesos = std::nullopt;
 };
 
 class SaleLine {
@@ -75,6 +80,10 @@ public:
     std::optional<std::int64_t> quantityNormalized() const { return _quantityNormalized; }
     std::optional<std::int64_t> unitPricePesos() const { return _unitPricePesos; }
     std::int64_t subtotalPesos() const { return _subtotalPesos; }
+    std::optional<std::int64_t> unitCostPesos() const { return _unitCostPesos; }
+    // What the goods of the line cost the shop, worked out from the kept unit cost as the subtotal is
+    // from the price; none for a free line or a product that had no cost.
+    std::optional<std::int64_t> costPesos() const;
 
 private:
     SaleLine() = default;
@@ -89,10 +98,11 @@ private:
     std::optional<std::int64_t> _quantityNormalized;
     std::optional<std::int64_t> _unitPricePesos;
     std::int64_t _subtotalPesos = 0;
+    std::optional<std::int64_t> _unitCostPesos;
 };
 
-// A product line for a product as it stands now: its name, code, type and unit as snapshots, priced from its
-// current sale price with calculateLineSubtotalPesos (whose checks run first, then the line's own).
+// A product line for a product as it stands now: its name, code, type, unit and cost as snapshots, priced
+// from its current sale price with calculateLineSubtotalPesos (whose checks run first, then the line's own).
 SaleLine pricedProductLine(QString id, const Product& product, std::int64_t quantity);
 
 struct SaleFields {
@@ -160,6 +170,8 @@ struct StockMovementFields {
     std::optional<SaleId> relatedSaleId;
     std::optional<QString> note;
     Instant occurredAt;
+    // The reception that brought the goods, for a replenishment made by one.
+    std::optional<QString> relatedReceptionId = std::nullopt;
 };
 
 class StockMovement {
@@ -175,6 +187,7 @@ public:
     const std::optional<SaleId>& relatedSaleId() const { return _f.relatedSaleId; }
     const std::optional<QString>& note() const { return _f.note; }
     Instant occurredAt() const { return _f.occurredAt; }
+    const std::optional<QString>& relatedReceptionId() const { return _f.relatedReceptionId; }
 
 private:
     StockMovementFields _f;

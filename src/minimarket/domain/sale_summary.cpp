@@ -1,7 +1,7 @@
 #include "minimarket/domain/sale_summary.h"
 
 SaleSummary summaryOf(const Sale& sale) {
-    return SaleSummary{
+    SaleSummary summary{
         .occurredAt = sale.occurredAt(),
         .grossTotalPesos = sale.grossTotalPesos(),
         .cashTotalPesos = sale.cashTotalPesos().value_or(0),
@@ -16,4 +16,18 @@ SaleSummary summaryOf(const Sale& sale) {
         .cancelled = sale.cancelledAt().has_value(),
         .linesScattered = false,
     };
+    for (const SaleLine& line : sale.lines()) {
+        addLineCost(summary, line.costPesos(), line.subtotalPesos());
+    }
+    return summary;
+}
+
+void addLineCost(SaleSummary& summary, std::optional<std::int64_t> lineCostPesos,
+                 std::int64_t subtotalPesos) {
+    if (!lineCostPesos) {
+        ++summary.linesWithoutCost;
+        return;
+    }
+    summary.costPesos = addPesos(summary.costPesos, *lineCostPesos);
+    summary.costedGrossPesos = addPesos(summary.costedGrossPesos, subtotalPesos);
 }

@@ -49,7 +49,7 @@ private:
     using Block = std::vector<SaleSummary>;
     using Blocks = std::vector<std::shared_ptr<const Block>>;
 
-    // 4096 summaries of 64 bytes: a quarter of a megabyte copied for a change at the most.
+    // 4096 summaries of 88 bytes: a third of a megabyte copied for a change at the most.
     static constexpr std::size_t blockSize = 4096;
 
     SaleSummaryList(std::shared_ptr<const Blocks> blocks, std::size_t size)

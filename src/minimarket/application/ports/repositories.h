@@ -3,6 +3,7 @@
 #include "minimarket/domain/cash_session.h"
 #include "minimarket/domain/entities.h"
 #include "minimarket/domain/product_list.h"
+#include "minimarket/domain/reception.h"
 
 #include <functional>
 #include <optional>
@@ -25,7 +26,9 @@ public:
     virtual Product insert(const Product& product) = 0;
     // Sets the stock of a non-archived, stock-tracked product; throws StateError when no such row changed.
     virtual void updateStock(const ProductId& id, std::int64_t newStockOnHand) = 0;
-    // Stores the name, code, sale price, threshold and change time of a non-archived product; its type,
+    // Sets the net cost of a non-archived product; throws StateError when no such row changed.
+    virtual void updateCost(const ProductId& id, std::int64_t costPesos) = 0;
+    // Stores the name, code, sale price, cost, threshold and change time of a non-archived product; its type,
     // unit, tracking and stock stay as stored. Throws StateError when no such row changed.
     virtual void updateDetails(const Product& product) = 0;
     // Stores whether a non-archived product tracks its stock, with its stock, threshold and change time.
@@ -96,6 +99,26 @@ public:
     virtual std::vector<CashSession> listClosed() = 0;
     // The session closed last, without its count: what it left in the drawer is the next float.
     virtual std::optional<CashSession> lastClosed() = 0;
+// A reception as listed: what it is and what it came to, without its lines.
+struct ReceptionSummary {
+    QString id;
+    Instant receivedAt;
+    QString supplier;
+    std::optional<ReceptionDocumentKind> documentKind;
+    std::optional<QString> documentNumber;
+    std::int64_t lineCount = 0;
+    std::int64_t totalCostPesos = 0;
+};
+
+class ReceptionRepository {
+    virtual ~ReceptionRepository() = default;
+    // Stores the reception and its lines, in order.
+    virtual void insert(const Reception& reception) = 0;
+    virtual std::optional<Reception> getById(const QString& id) = 0;
+    // Every reception, newest first.
+    virtual std::vector<ReceptionSummary> listRecent() = 0;
+    // The suppliers named so far, each once, the one received from last first.
+    virtual std::vector<QString> listSuppliers() = 0;
 };
 
 // The repositories bound to one open transaction.
@@ -105,6 +128,7 @@ struct MinimarketTransaction {
     SalesRepository& sales;
     StockMovementRepository& stockMovements;
     CashSessionRepository& cashSessions;
+    ReceptionRepository& receptions;
 };
 
 class UnitOfWork {

@@ -35,6 +35,7 @@ Product CreateProduct::call(const CreateProductInput& input) {
             .archived = false,
             .createdAt = now,
             .updatedAt = now,
+            .costPesos = input.costPesos,
         });
         tx.products.insert(product);
         if (!input.categoryIds.empty()) {

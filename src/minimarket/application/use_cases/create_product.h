@@ -21,6 +21,7 @@ struct CreateProductInput {
     std::optional<std::int64_t> initialStock;   // ignored without stock tracking
     std::optional<std::int64_t> stockThreshold; // ignored without stock tracking
     std::vector<QString> categoryIds;
+    std::optional<std::int64_t> costPesos = std::nullopt; // net, per unit or per kilogram; none: unknown
 };
 
 class CreateProduct {

@@ -34,6 +34,7 @@ Product UpdateProduct::call(const UpdateProductInput& input) {
         fields.code = std::move(code);
         fields.salePrice = Money{input.salePricePesos};
         fields.stockThreshold = tracking ? input.stockThreshold : std::nullopt;
+        fields.costPesos = input.costPesos;
         fields.updatedAt = _clock.nowUtc();
         if (tracking != stored->stockTracking()) {
             fields.stockTracking = tracking;

@@ -25,6 +25,7 @@ struct UpdateProductInput {
     // needs a stock of 0, so that no counted stock is dropped.
     std::optional<bool> stockTracking;
     std::optional<std::int64_t> countedStock;
+    std::optional<std::int64_t> costPesos = std::nullopt; // net, per unit or per kilogram; none: unknown
 };
 
 // Changes an active product with the same checks, in the same order, as creating one, then its stock

@@ -180,3 +180,24 @@ public:
     CategoryNotFoundException()
         : TypedError("CategoryNotFoundException") {}
 };
+
+// A reception without lines.
+class EmptyReceptionException : public TypedError {
+public:
+    EmptyReceptionException()
+        : TypedError("EmptyReceptionException") {}
+};
+
+// A reception line whose quantity is 0 or less, or whose cost is missing, given twice or negative.
+class InvalidReceptionLineException : public TypedError {
+public:
+    InvalidReceptionLineException()
+        : TypedError("InvalidReceptionLineException") {}
+};
+
+// No active product has the identifier of a reception line.
+class ProductNotFoundForReceptionException : public TypedError {
+public:
+    ProductNotFoundForReceptionException()
+        : TypedError("ProductNotFoundForReceptionException") {}
+};

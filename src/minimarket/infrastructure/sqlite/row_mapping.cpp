@@ -109,6 +109,7 @@ void bindProduct(CachedStatement& statement, const Product& product) {
     }
     statement.bind(11, timestampText(product.createdAt()));
     statement.bind(12, timestampText(product.updatedAt()));
+    statement.bind(13, product.costPesos());
 }
 
 Product productFromRow(const CachedStatement& row) {
@@ -125,6 +126,7 @@ Product productFromRow(const CachedStatement& row) {
         .archived = row.columnType(9) != SQLITE_NULL,
         .createdAt = requiredTime(row, 10),
         .updatedAt = requiredTime(row, 11),
+        .costPesos = optionalInteger(row, 12),
     });
 }
 
@@ -192,11 +194,36 @@ SaleLine saleLineFromRow(const CachedStatement& row) {
         .quantityNormalized = requiredInteger(row, 9),
         .unitPricePesos = requiredInteger(row, 10),
         .subtotalPesos = requiredInteger(row, 11),
+        .unitCostPesos = optionalInteger(row, 12),
     });
 }
 
 std::int64_t saleLineOrderFromRow(const CachedStatement& row) {
     return requiredInteger(row, saleLineOrderColumn);
+}
+
+ReceptionFields receptionFieldsFromRow(const CachedStatement& row) {
+    const auto number = optionalText(row, 4);
+    return ReceptionFields{
+        .id = requiredString(row, 0),
+        .receivedAt = requiredTime(row, 1),
+        .supplier = requiredString(row, 2),
+        .documentKind = optionalEnum<ReceptionDocumentKind>(row, 3),
+        .documentNumber = number ? std::optional(toQString(*number)) : std::nullopt,
+        .lines = {},
+    };
+}
+
+ReceptionLine receptionLineFromRow(const CachedStatement& row) {
+    return ReceptionLine(ReceptionLineFields{
+        .id = requiredString(row, 0),
+        .productId = ProductId(requiredString(row, 1)),
+        .productNameSnapshot = requiredString(row, 2),
+        .productTypeSnapshot = requiredEnum<ProductType>(row, 3),
+        .quantityNormalized = requiredInteger(row, 4),
+        .unitCostPesos = requiredInteger(row, 5),
+        .lineCostPesos = requiredInteger(row, 6),
+    });
 }
 
 Category categoryFromRow(const CachedStatement& row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minimarket/domain/entities.h"
+#include "minimarket/domain/reception.h"
 #include "minimarket/domain/sale_summary.h"
 
 class CachedStatement;
@@ -12,9 +13,9 @@ class CachedStatement;
 // The columns that productFromRow expects, in order; also the parameter order of bindProduct.
 inline constexpr char productColumns[] = "id, name, code, product_type, stock_unit, sale_price_pesos, "
                                          "stock_tracking, stock_on_hand, stock_threshold, archived_at, "
-                                         "created_at, updated_at";
+                                         "created_at, updated_at, cost_pesos";
 inline constexpr int productNameColumn = 1;
-inline constexpr int productColumnCount = 12;
+inline constexpr int productColumnCount = 13;
 // The columns that saleFieldsFromRow expects, in order.
 inline constexpr char saleColumns[] = "id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos, "
                                       "cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, "
@@ -30,7 +31,7 @@ inline constexpr char saleSummaryColumns[] =
 inline constexpr char saleLineColumns[] =
     "id, sale_id, line_order, kind, product_id, label, "
     "product_code_snapshot, product_type_snapshot, stock_unit_snapshot, "
-    "quantity_normalized, unit_price_pesos, subtotal_pesos";
+    "quantity_normalized, unit_price_pesos, subtotal_pesos, unit_cost_pesos";
 inline constexpr int saleLineSaleIdColumn = 1;
 inline constexpr int saleLineOrderColumn = 2;
 // The columns that categoryFromRow expects, in order.
@@ -51,6 +52,13 @@ struct SaleSummaryRow {
 SaleSummaryRow saleSummaryFromRow(const CachedStatement& row);
 SaleLine saleLineFromRow(const CachedStatement& row);
 std::int64_t saleLineOrderFromRow(const CachedStatement& row);
+
+// A reception's own columns (id, received_at, supplier, document_kind, document_number); its lines are
+// added by the caller before the Reception is built.
+ReceptionFields receptionFieldsFromRow(const CachedStatement& row);
+// A line's columns: id, product_id, product_name_snapshot, product_type_snapshot, quantity_normalized,
+// unit_cost_pesos, line_cost_pesos.
+ReceptionLine receptionLineFromRow(const CachedStatement& row);
 
 Category categoryFromRow(const CachedStatement& row);
 // A required text column, such as an identifier read on its own.

@@ -13,17 +13,37 @@ namespace {
 const std::string salesSql = std::string("SELECT ") + saleSummaryColumns + " FROM sales ORDER BY rowid";
 constexpr char lastSaleRowSql[] = "SELECT max(rowid) FROM sales";
 constexpr char saleOrderSql[] = "SELECT rowid FROM sales ORDER BY occurred_at DESC";
-constexpr char lineSalesSql[] = "SELECT rowid, sale_id FROM sale_lines ORDER BY rowid";
+// The lines' own columns that their cost needs follow the row and the sale (lineCostColumns).
+constexpr char lineSalesSql[] = "SELECT rowid, sale_id, product_type_snapshot, quantity_normalized,"
+                                " unit_cost_pesos, subtotal_pesos FROM sale_lines ORDER BY rowid";
 constexpr char occurredAtSql[] = "SELECT occurred_at FROM sales WHERE rowid = ?";
 const std::string lastSalesSql =
     std::string("SELECT ") + saleSummaryColumns + " FROM sales ORDER BY rowid DESC LIMIT ?";
-constexpr char lastLineSalesSql[] = "SELECT rowid, sale_id FROM sale_lines ORDER BY rowid DESC";
+constexpr char lastLineSalesSql[] = "SELECT rowid, sale_id, product_type_snapshot, quantity_normalized,"
+                                    " unit_cost_pesos, subtotal_pesos FROM sale_lines ORDER BY rowid DESC";
+constexpr int lineCostColumns = 2;
 // Lines of other sales read after the last line of each of the newest sales was found, before their
 // counts are taken as whole; and the most lines read for each of them before giving up.
 constexpr int linesOfOthersAfterAll = 64;
 constexpr std::size_t linesReadPerSale = 20;
 
 using namespace std::chrono;
+
+// Adds the cost of the line at the statement's row (lineSalesSql's columns) to its sale's summary, as
+// SaleLine::costPesos works it out.
+void addLineCostFromRow(SaleSummary& summary, const CachedStatement& line) {
+    const int type = lineCostColumns;
+    const int quantity = type + 1;
+    const int cost = type + 2;
+    const int subtotal = type + 3;
+    std::optional<std::int64_t> lineCost;
+    if (line.columnType(cost) == SQLITE_INTEGER && line.columnType(quantity) == SQLITE_INTEGER &&
+        line.columnType(type) == SQLITE_TEXT) {
+        lineCost = calculateLineSubtotalPesos(enumFromStoredName<ProductType>(line.columnText(type)),
+                                              line.columnInteger(quantity), line.columnInteger(cost));
+    }
+    addLineCost(summary, lineCost, line.columnInteger(subtotal));
+}
 
 // Stored texts of the one form that the program writes sort by character as these keys sort: by the
 // millisecond, then a text with three more digits before one without, those digits in order.
@@ -102,6 +122,7 @@ void countLines(StatementCache& statements, SalesInRowOrder& read, ScatteredLine
             summary.linesScattered = true;
         }
         ++summary.lineCount;
+        addLineCostFromRow(summary, statement);
     }
     for (auto& [sale, rows] : scatteredBySale) {
         scattered.emplace(read.sales[sale].saleRow, std::move(rows));
@@ -188,6 +209,7 @@ SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count) {
         SaleSummary summary;
         std::string occurredAt;
         std::vector<std::int64_t> lineRows;
+        SaleSummary costs; // the cost figures of the lines read
     };
     std::vector<Newest> newest;
     std::unordered_map<std::string, std::size_t> byId;
@@ -198,6 +220,7 @@ SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count) {
             byId.emplace(statement.columnText(0), newest.size());
             newest.push_back({saleSummaryFromRow(statement).summary,
                               std::string(statement.columnText(saleOccurredAtColumn)),
+                              {},
                               {}});
         }
     }
@@ -221,6 +244,7 @@ SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count) {
         std::vector<std::int64_t>& rows = newest[found->second].lineRows;
         withoutLines -= rows.empty() ? 1 : 0;
         rows.push_back(statement.columnInteger(0));
+        addLineCostFromRow(newest[found->second].costs, statement);
     }
     if (withoutLines != 0) {
         return {};
@@ -241,6 +265,9 @@ SaleSummaryList readNewestSales(StatementCache& statements, std::size_t count) {
         summary.linesScattered = sale->lineRows.front() - sale->lineRows.back() + 1 !=
                                  static_cast<std::int64_t>(sale->lineRows.size());
         summary.storeRead = 0;
+        summary.costPesos = sale->costs.costPesos;
+        summary.costedGrossPesos = sale->costs.costedGrossPesos;
+        summary.linesWithoutCost = sale->costs.linesWithoutCost;
         builder.addNewer(summary);
     }
     return std::move(builder).build();

@@ -6,6 +6,7 @@
 #include "minimarket/infrastructure/sqlite/sales_history.h"
 #include "minimarket/infrastructure/sqlite/schema_step_2.h"
 #include "minimarket/infrastructure/sqlite/schema_step_3.h"
+#include "minimarket/infrastructure/sqlite/schema_step_4.h"
 #include "minimarket/infrastructure/sqlite/sqlite_cash_session_repository.h"
 #include "minimarket/infrastructure/sqlite/sqlite_repositories.h"
 #include "minimarket/infrastructure/sqlite/statement_cache.h"
@@ -118,6 +119,9 @@ void SqliteMinimarketDatabase::migrate(SQLite::Database& connection, int fromVer
     if (fromVersion < 3 && 3 <= toVersion) {
         upgradeToVersion3(connection);
     }
+    if (fromVersion < 4 && 4 <= toVersion) {
+        upgradeToVersion4(connection);
+    }
 }
 
 SqliteMinimarketDatabase::SqliteMinimarketDatabase(std::unique_ptr<SQLite::Database> connection)
@@ -209,6 +213,10 @@ std::unique_ptr<SalesRepository> SqliteMinimarketDatabase::sales() {
 
 std::unique_ptr<CashSessionRepository> SqliteMinimarketDatabase::cashSessions() {
     return makeCashSessionRepository(*_statements);
+}
+
+std::unique_ptr<ReceptionRepository> SqliteMinimarketDatabase::receptions() {
+    return makeReceptionRepository(*_statements);
 }
 
 std::unique_ptr<UnitOfWork> SqliteMinimarketDatabase::unitOfWork() {

@@ -33,7 +33,7 @@ private:
 // commit). Every SQLite failure reaches the caller as SQLite::Exception.
 class SqliteMinimarketDatabase {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     // How long a statement waits for another program (a backup tool, the sqlite3 shell) to let go of
     // the file before it fails with "database is locked".
     static constexpr int busyTimeoutMs = 5000;
@@ -62,6 +62,7 @@ public:
     std::unique_ptr<CategoryRepository> categories();
     std::unique_ptr<SalesRepository> sales();
     std::unique_ptr<CashSessionRepository> cashSessions();
+    std::unique_ptr<ReceptionRepository> receptions();
     std::unique_ptr<UnitOfWork> unitOfWork();
     // The summaries of every stored sale, kept for the run and brought up to date by the units of work.
     SalesHistory& salesHistory();

@@ -13,13 +13,15 @@ std::string selectProducts(const char* rest) {
 
 const std::string getActiveByIdSql = selectProducts("WHERE id = ? AND archived_at IS NULL LIMIT 1");
 const std::string findActiveByCodeSql = selectProducts("WHERE code = ? AND archived_at IS NULL LIMIT 1");
-const std::string insertSql =
-    std::string("INSERT INTO products (") + productColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string insertSql = std::string("INSERT INTO products (") + productColumns +
+                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateStockSql[] = "UPDATE products SET stock_on_hand = ?, updated_at = ?"
                                   " WHERE id = ? AND archived_at IS NULL AND stock_tracking = 1";
 constexpr char updateDetailsSql[] =
     "UPDATE products SET name = ?, code = ?, sale_price_pesos = ?,"
-    " stock_threshold = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
+    " stock_threshold = ?, updated_at = ?, cost_pesos = ? WHERE id = ? AND archived_at IS NULL";
+constexpr char updateCostSql[] =
+    "UPDATE products SET cost_pesos = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
 constexpr char archiveSql[] =
     "UPDATE products SET archived_at = ?, updated_at = ? WHERE id = ? AND archived_at IS NULL";
 constexpr char updateStockTrackingSql[] =
@@ -81,9 +83,20 @@ public:
         statement.bind(3, product.salePrice().pesos);
         statement.bind(4, product.stockThreshold());
         statement.bind(5, timestampText(product.updatedAt()));
-        statement.bind(6, product.id().value());
+        statement.bind(6, product.costPesos());
+        statement.bind(7, product.id().value());
         if (statement.execute() != 1) {
             throw StateError("Product update failed for " + product.id().value().toStdString());
+        }
+    }
+
+    void updateCost(const ProductId& id, std::int64_t costPesos) override {
+        auto statement = _statements.get(updateCostSql);
+        statement.bind(1, costPesos);
+        statement.bind(2, timestampText(Clock().nowUtc()));
+        statement.bind(3, id.value());
+        if (statement.execute() != 1) {
+            throw StateError("Product cost update failed for " + id.value().toStdString());
         }
     }
 

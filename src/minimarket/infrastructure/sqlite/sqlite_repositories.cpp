@@ -24,7 +24,8 @@ constexpr char removeCategorySql[] = "DELETE FROM categories WHERE id = ?";
 constexpr char countCategoryProductsSql[] = "SELECT COUNT(*) FROM product_categories WHERE category_id = ?";
 constexpr char insertMovementSql[] =
     "INSERT INTO stock_movements (id, product_id, product_name_snapshot, reason, delta_normalized,"
-    " stock_after_normalized, related_sale_id, note, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    " stock_after_normalized, related_sale_id, note, occurred_at, related_reception_id)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 class SqliteCategoryRepository final : public CategoryRepository {
 public:
@@ -121,6 +122,7 @@ public:
         }
         statement.bind(8, movement.note());
         statement.bind(9, timestampText(movement.occurredAt()));
+        statement.bind(10, movement.relatedReceptionId());
         statement.execute();
     }
 
@@ -148,7 +150,9 @@ protected:
         auto sales = makeSalesRepository(_statements, _salesHistory, saleWrites);
         SqliteStockMovementRepository stockMovements(_statements);
         auto cashSessions = makeCashSessionRepository(_statements);
-        MinimarketTransaction repositories{*products, categories, *sales, stockMovements, *cashSessions};
+        auto receptions = makeReceptionRepository(_statements);
+        MinimarketTransaction repositories{*products,      categories,   *sales, stockMovements,
+                                           *cashSessions, *receptions};
         body(repositories);
         transaction.commit();
         _salesHistory.applyCommitted(saleWrites);

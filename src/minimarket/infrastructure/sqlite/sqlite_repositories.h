@@ -24,5 +24,6 @@ std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements,
 std::unique_ptr<SalesRepository> makeSalesRepository(StatementCache& statements, SalesHistory& history,
                                                      SaleWrites& writes);
 std::unique_ptr<StockMovementRepository> makeStockMovementRepository(StatementCache& statements);
+std::unique_ptr<ReceptionRepository> makeReceptionRepository(StatementCache& statements);
 std::unique_ptr<UnitOfWork> makeUnitOfWork(SQLite::Database& connection, StatementCache& statements,
                                            ActiveProducts& activeProducts, SalesHistory& salesHistory);

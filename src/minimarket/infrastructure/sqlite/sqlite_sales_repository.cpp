@@ -23,7 +23,7 @@ constexpr char insertSaleSql[] =
 // answers this without a scan.
 constexpr char nextSaleNumberSql[] = "SELECT coalesce(max(sale_number), 0) + 1 FROM sales";
 const std::string insertLineSql = std::string("INSERT INTO sale_lines (") + saleLineColumns +
-                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr char updateSaleSql[] =
     "UPDATE sales SET cancelled_at = ?, cancellation_stock_mode = ? WHERE id = ?";
 
@@ -154,6 +154,7 @@ private:
             statement.bind(10, line.quantityNormalized());
             statement.bind(11, line.unitPricePesos());
             statement.bind(12, line.subtotalPesos());
+            statement.bind(13, line.unitCostPesos());
             statement.execute();
         }
     }

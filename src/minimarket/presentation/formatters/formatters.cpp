@@ -41,3 +41,8 @@ QString formatStock(std::optional<std::int64_t> quantity, std::string_view unitN
     }
     return QStringLiteral("%1 un.").arg(*quantity);
 }
+
+QString formatPercent(double ratio) {
+    return QString::number(ratio * 100.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" %");
+}

@@ -14,3 +14,6 @@ QString formatClp(std::int64_t pesos);
 // "Sin control de stock" when there is no quantity (a product that does not track its stock). The unit
 // is given by its stored name ("gram", "unit").
 QString formatStock(std::optional<std::int64_t> quantity, std::string_view unitName);
+
+// A ratio as a percentage with one decimal and a decimal comma: 0.3456 gives "34,6 %".
+QString formatPercent(double ratio);

@@ -25,6 +25,17 @@ void ReportFigures::add(const SaleSummary& sale) {
     charged = addPesos(charged, chargedPesos(sale));
     gross = addPesos(gross, sale.grossTotalPesos);
     rounding = addPesos(rounding, sale.cashRoundingDeltaPesos);
+    cost = addPesos(cost, sale.costPesos);
+    costedGross = addPesos(costedGross, sale.costedGrossPesos);
+    linesWithoutCost += sale.linesWithoutCost;
+}
+
+std::optional<double> ReportFigures::margin() const {
+    const std::int64_t costedNet = netOfGross(costedGross);
+    if (costedGross == 0 || costedNet == 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(costedNet - cost) / static_cast<double>(costedNet);
 }
 
 ReportFigures reportFigures(const SaleSummaryList& sales, const std::vector<std::uint32_t>& positions) {

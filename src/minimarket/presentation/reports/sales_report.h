@@ -5,6 +5,7 @@
 #include <QDate>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // What a sale brought in: its cash total when it has one (cash sales), otherwise its gross total.
@@ -20,11 +21,20 @@ struct ReportFigures {
     std::int64_t charged = 0;
     std::int64_t gross = 0;
     std::int64_t rounding = 0;
+    // The cost of the goods sold, as kept with each line when it was sold; the gross of the lines that
+    // have a cost, and how many have none.
+    std::int64_t cost = 0;
+    std::int64_t costedGross = 0;
+    std::int64_t linesWithoutCost = 0;
 
     void add(const SaleSummary& sale);
     // Worked out once on the group's gross sum, never per sale.
     std::int64_t net() const { return netOfGross(gross); }
     std::int64_t tax() const { return gross - net(); }
+    std::int64_t profit() const { return net() - cost; }
+    // Profit over net of the lines with a cost only, so that goods of unknown cost do not pass for pure
+    // profit; none when no line has a cost (or their net is nothing).
+    std::optional<double> margin() const;
 };
 
 // The figures of the sales at those positions of the list.

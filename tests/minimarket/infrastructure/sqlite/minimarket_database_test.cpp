@@ -60,7 +60,10 @@ TEST(MinimarketDatabase, NewFileHoldsExactlyTheSchemaAndTheDefaultSettings) {
                     {"trigger", "cash_counts_only_while_open"},
                     {"index", "sales_sale_number_unique"},
                     {"trigger", "sales_sale_number_on_insert"},
-                    {"trigger", "sales_sale_number_on_update"}}));
+                    {"trigger", "sales_sale_number_on_update"},
+                    {"table", "receptions"},
+                    {"table", "reception_lines"},
+                    {"index", "receptions_by_time"}}));
     EXPECT_EQ(rows(connection, "SELECT key, value FROM store_settings ORDER BY rowid"),
               (Rows{{"preset", "minimarket"},
                     {"preset_version", "1"},

@@ -107,6 +107,9 @@ MinimarketProductFormScreen::MinimarketProductFormScreen(Shell shell, std::optio
     addScanCodeAction(this, _code.edit);
     _price = _addField(form, QString(), "price");
     _price.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    _cost = _addField(form, QString(), "cost");
+    _cost.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    _cost.edit->setPlaceholderText(QStringLiteral("Opcional"));
 
     _trackingSwitch = new SwitchButton(QStringLiteral("Controlar stock"));
     _trackingSwitch->setObjectName(QStringLiteral("stockTrackingSwitch"));
@@ -227,6 +230,7 @@ void MinimarketProductFormScreen::_fillIn(const Product& product) {
     _name.edit->setText(product.name());
     _code.edit->setText(product.code() ? product.code()->value() : QString());
     _price.edit->setText(QString::number(product.salePrice().pesos));
+    _cost.edit->setText(product.costPesos() ? QString::number(*product.costPesos()) : QString());
     _alert.edit->setText(
         product.stockThreshold() ? typedQuantityText(*product.stockThreshold(), product.type()) : QString());
     _selectedCategoryIds = _products.categoryIdsOf(product.id());
@@ -280,6 +284,7 @@ void MinimarketProductFormScreen::_setType(ProductType type) {
     _type = type;
     const bool weighed = type == ProductType::weighed;
     _price.label->setText(weighed ? QStringLiteral("Precio por kg") : QStringLiteral("Precio por unidad"));
+    _cost.label->setText(weighed ? QStringLiteral("Costo neto por kg") : QStringLiteral("Costo neto por unidad"));
     if (_editing) {
         _initialStock.label->setText(weighed ? QStringLiteral("Stock contado ahora (kg)")
                                              : QStringLiteral("Stock contado ahora (unidades)"));
@@ -346,6 +351,12 @@ bool MinimarketProductFormScreen::_validate() {
     valid &= show(_price, price.beyondLimit ? pesosLimitText()
                           : price.value     ? QString()
                                             : QStringLiteral("Ingrese pesos"));
+    const QString typedCost = _cost.edit->text();
+    const TypedNumber cost = readTypedPesos(typedCost);
+    valid &= show(_cost, typedCost.trimmed().isEmpty()    ? QString()
+                         : cost.beyondLimit               ? pesosLimitText()
+                         : cost.value && *cost.value >= 0 ? QString()
+                                                          : QStringLiteral("Ingrese pesos"));
     if (_trackingSwitch->isChecked()) {
         if (!_tracksStock()) {
             const QString initial = _initialStock.edit->text();
@@ -369,6 +380,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
     const std::optional<QString> code =
         typedCode.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(typedCode);
     const std::int64_t price = readTypedPesos(_price.edit->text()).value.value_or(0);
+    const std::optional<std::int64_t> cost = readTypedPesos(_cost.edit->text()).value;
     const QString alert = _alert.edit->text();
     const std::optional<std::int64_t> threshold =
         tracking && !alert.trimmed().isEmpty() ? readTypedStock(alert, _type) : std::nullopt;
@@ -390,6 +402,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .countedStock = tracking && !_tracksStock()
                                       ? readTypedStock(_initialStock.edit->text(), _type)
                                       : std::nullopt,
+                  .costPesos = cost,
               })
             : products.create({
                   .name = _name.edit->text(),
@@ -400,6 +413,7 @@ QCoro::Task<> MinimarketProductFormScreen::_save() {
                   .initialStock = tracking ? readTypedStock(_initialStock.edit->text(), _type) : std::nullopt,
                   .stockThreshold = threshold,
                   .categoryIds = _selectedCategoryIds,
+                  .costPesos = cost,
               });
     const bool stored = co_await storing;
     if (!self) {

@@ -18,9 +18,9 @@ class QPushButton;
 class QVBoxLayout;
 class SwitchButton;
 
-// Creates one product: sale type, name, optional code, price, stock control with the initial stock and
-// the low-stock alert, and categories. Typed quantities become the model's normalised ones (units, or
-// grams for a product sold by weight). Closes itself once the product is stored.
+// Creates one product: sale type, name, optional code, price, optional net cost, stock control with the
+// initial stock and the low-stock alert, and categories. Typed quantities become the model's normalised ones
+// (units, or grams for a product sold by weight). Closes itself once the product is stored.
 // Given a product, it changes that product instead: filled in, with its type shown but fixed. Its stock
 // changes only through an adjustment; switching stock tracking on asks for the stock counted now, and
 // switching it off is refused by the model unless the stock is 0.
@@ -74,6 +74,7 @@ private:
     Field _name;
     Field _code;
     Field _price;
+    Field _cost;
     SwitchButton* _trackingSwitch;
     QWidget* _quantityFields;
     Field _initialStock;

@@ -3,12 +3,15 @@
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
 #include "minimarket/presentation/formatters/failure_sentence.h"
 #include "minimarket/presentation/formatters/formatters.h"
+#include "minimarket/presentation/reports/stock_valuation.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/catalogue/product_categories_screen.h"
 #include "minimarket/presentation/screens/catalogue/product_list_model.h"
 #include "minimarket/presentation/screens/catalogue/product_row_delegate.h"
 #include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
 #include "minimarket/presentation/screens/counter/scan_code_action.h"
+#include "minimarket/presentation/screens/receiving/minimarket_reception_list_screen.h"
+#include "minimarket/presentation/screens/receiving/minimarket_reception_screen.h"
 #include "screens/components/confirm_dialog.h"
 #include "screens/components/list_screen_body.h"
 #include "shell/dialogs.h"
@@ -34,6 +37,24 @@ namespace {
 
 constexpr int floatingMargin = 16;
 
+// The margin at the current price and cost, when the product has a cost.
+QString marginText(const Product& product) {
+    const std::optional<double> margin = productMargin(product);
+    return margin ? QStringLiteral(" · Margen: ") + formatPercent(*margin) : QString();
+}
+
+QString valuationText(const ProductList& products) {
+    const StockValuation valuation = stockValuation(products);
+    QString text = QStringLiteral("Stock valorizado: %1 a costo · %2 a precio de venta")
+                       .arg(formatClp(valuation.atCostPesos), formatClp(valuation.atSalePricePesos));
+    if (valuation.productsWithoutCost == 1) {
+        text += QStringLiteral(" (1 producto sin costo)");
+    } else if (valuation.productsWithoutCost > 1) {
+        text += QStringLiteral(" (%1 productos sin costo)").arg(valuation.productsWithoutCost);
+    }
+    return text;
+}
+
 ProductRow describeProduct(const Product& product) {
     const bool weighed = product.type() == ProductType::weighed;
     const QString code = product.code() ? product.code()->value() : QStringLiteral("Sin código");
@@ -44,7 +65,7 @@ ProductRow describeProduct(const Product& product) {
         .subtitle = code + QStringLiteral(" · ") +
                     (weighed ? QStringLiteral("Kilo") : QStringLiteral("Unidad")) +
                     QStringLiteral(" · Stock: ") +
-                    formatStock(product.stockOnHand(), storedName(product.stockUnit())),
+                    formatStock(product.stockOnHand(), storedName(product.stockUnit())) + marginText(product),
         .trailing = formatClp(product.salePrice().pesos),
     };
 }
@@ -72,6 +93,22 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
         runDetached(navigator().push(new ProductCategoriesScreen(this->shell())), notices());
     });
     addTitleAction(categories);
+
+    auto* receive = new QAction(icons::icon("local_shipping", colors.onSurfaceVariant),
+                                QStringLiteral("Recepción de mercadería"), this);
+    receive->setObjectName(QStringLiteral("receiveGoodsButton"));
+    receive->setToolTip(QStringLiteral("Recepción de mercadería"));
+    connect(receive, &QAction::triggered, this,
+            [this] { runDetached(_openReceiving(new MinimarketReceptionScreen(this->shell())), notices()); });
+    addTitleAction(receive);
+    auto* receptions = new QAction(icons::icon("history", colors.onSurfaceVariant),
+                                   QStringLiteral("Recepciones anteriores"), this);
+    receptions->setObjectName(QStringLiteral("receptionsButton"));
+    receptions->setToolTip(QStringLiteral("Recepciones anteriores"));
+    connect(receptions, &QAction::triggered, this, [this] {
+        runDetached(_openReceiving(new MinimarketReceptionListScreen(this->shell())), notices());
+    });
+    addTitleAction(receptions);
 
     _searchField = new QLineEdit();
     _searchField->setObjectName(QStringLiteral("searchField"));
@@ -115,7 +152,13 @@ MinimarketProductListScreen::MinimarketProductListScreen(Shell shell, QWidget* p
     searchRow->setSpacing(8);
     searchRow->addWidget(_searchField, 1);
     searchRow->addWidget(_archivedChip);
+    _valuationLabel = new QLabel();
+    _valuationLabel->setObjectName(QStringLiteral("stockValuationLabel"));
+    _valuationLabel->setTextFormat(Qt::PlainText);
+    _valuationLabel->setWordWrap(true);
+    theme::setTextStyle(_valuationLabel, theme::TextStyle::caption);
     contentLayout->addLayout(searchRow);
+    contentLayout->addWidget(_valuationLabel);
     contentLayout->addWidget(_results, 1);
 
     _body = new ListScreenBody(content);
@@ -196,6 +239,9 @@ void MinimarketProductListScreen::_showModelState() {
                                             : QStringLiteral("No hay productos."));
     } else {
         _listModel->setProducts(listed);
+        // The stock's value is the active catalogue's, whichever list is shown.
+        _valuationLabel->setText(valuationText(_products.products()));
+        _valuationLabel->setVisible(!_listingArchived);
         _body->showContent();
     }
 }
@@ -243,6 +289,18 @@ QCoro::Task<> MinimarketProductListScreen::_openProductForm(std::optional<Produc
     if (!self) {
         co_return;
     }
+    co_await products.load();
+}
+
+QCoro::Task<> MinimarketProductListScreen::_openReceiving(Screen* screen) {
+    QPointer<MinimarketProductListScreen> self(this);
+    MinimarketProductController& products = _products;
+    auto closing = navigator().push(screen);
+    co_await closing;
+    if (!self) {
+        co_return;
+    }
+    // Stock and costs may have changed.
     co_await products.load();
 }
 

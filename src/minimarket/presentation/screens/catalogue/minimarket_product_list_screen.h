@@ -18,10 +18,11 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 
-// The inventory: the active products with their code, sale type, stock and price, filtered by a typed or
-// scanned text; a floating button opens the product form, and each row's price opens a menu that edits
-// the product, adjusts its stock (when it tracks it) or archives it. The "Archivados" filter lists the
-// archived products instead, each with "Restaurar".
+// The inventory: the active products with their code, sale type, stock, margin and price, filtered by a
+// typed or scanned text, under the value of the stock at cost and at sale price; a floating button opens
+// the product form, each row's price opens a menu that edits the product, adjusts its stock (when it tracks
+// it) or archives it, and the title bar opens the reception of goods and the receptions made. The
+// "Archivados" filter lists the archived products instead, each with "Restaurar".
 class MinimarketProductListScreen : public Screen {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ private:
     void _openRowMenu(const QModelIndex& index, const QRect& buttonRect);
     // Opens the form, for a new product or to change the given one, and reloads once it is closed.
     QCoro::Task<> _openProductForm(std::optional<Product> editing);
+    // Opens a screen of the receptions, and reloads the catalogue once it is closed.
+    QCoro::Task<> _openReceiving(Screen* screen);
     QCoro::Task<> _edit(Product product);
     QCoro::Task<> _archive(Product product);
     QCoro::Task<> _restore(Product product);
@@ -57,6 +60,7 @@ private:
     QStackedWidget* _results;
     QListView* _listView;
     QLabel* _noMatchesLabel;
+    QLabel* _valuationLabel;
     QPushButton* _addButton;
     QPushButton* _archivedChip;
     bool _listingArchived = false;

@@ -21,6 +21,19 @@ QFrame* namedCard(const char* objectName, QFrame* card) {
     return card;
 }
 
+// The margin as a percentage with one decimal and a decimal comma, "—" when no line has a cost; then how
+// many lines it leaves out for want of a cost.
+QString marginText(const ReportFigures& figures) {
+    const std::optional<double> margin = figures.margin();
+    QString text = QStringLiteral("Margen: ") + (margin ? formatPercent(*margin) : QStringLiteral("—"));
+    if (figures.linesWithoutCost == 1) {
+        text += QStringLiteral(" · 1 línea sin costo");
+    } else if (figures.linesWithoutCost > 1) {
+        text += QStringLiteral(" · %1 líneas sin costo").arg(figures.linesWithoutCost);
+    }
+    return text;
+}
+
 } // namespace
 
 QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_view icon,
@@ -89,6 +102,17 @@ QWidget* reportDetailPage(const ReportFigures& figures, const QString& heading, 
                                                    "account_balance", QStringLiteral("Neto"), true)),
              namedCard("taxCard", buildSummaryCard(formatClp(figures.tax()), QColor(0x8e, 0x24, 0xaa),
                                                    "receipt_long", QStringLiteral("IVA (19%)"), true))));
+    column->addLayout(
+        pair(namedCard("costCard", buildSummaryCard(formatClp(figures.cost), QColor(0x6d, 0x4c, 0x41),
+                                                    "inventory_2", QStringLiteral("Costo de ventas"), true)),
+             namedCard("profitCard", buildSummaryCard(formatClp(figures.profit()), QColor(0x2e, 0x7d, 0x32),
+                                                      "trending_up", QStringLiteral("Utilidad"), true))));
+    auto* margin = new QLabel(marginText(figures));
+    margin->setObjectName(QStringLiteral("marginLabel"));
+    margin->setTextFormat(Qt::PlainText);
+    margin->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; font-weight: 500; color: %1; }")
+                              .arg(theme::colors().onSurfaceVariant.name()));
+    column->addWidget(margin);
 
     if (chart != nullptr) {
         column->addSpacing(8);

@@ -23,7 +23,8 @@ QFrame* buildSummaryCard(const QString& value, const QColor& color, std::string_
                          const QString& label, bool isCompact = false);
 
 // The detail of one local day or month: a page scrolled as one with the summary of the figures ("Total
-// Cobrado" large, then "Ventas brutas" and "Redondeo", then "Neto" and "IVA (19%)"), a divider, the
+// Cobrado" large, then "Ventas brutas" and "Redondeo", then "Neto" and "IVA (19%)", then "Costo de ventas"
+// and "Utilidad" with the margin under them), a divider, the
 // heading and what the kind of report shows under it. It follows the sales model like the lists do, and
 // is built again from the model's sales whenever they change: a sale cancelled meanwhile no longer counts.
 class ReportDetailScreen : public Screen {

@@ -630,4 +630,39 @@ TEST(MinimarketProductFormScreen, EditingRefusesAnotherProductsCodeButKeepsItsOw
     EXPECT_EQ(shell.store().products()->getActiveById(bag.id())->salePrice().pesos, 100);
 }
 
+namespace {
+
+TEST(MinimarketProductFormScreen, TheNetCostIsOptionalAndKeptPerUnitOrPerKilogram) {
+    ShellFixture shell(ShellFixture::Store::onboarded);
+    openScreen<MinimarketProductFormScreen>(shell);
+    EXPECT_EQ(shell.find<QLabel>("costLabel")->text(), "Costo neto por unidad");
+    fill(shell, {.name = QStringLiteral("Sin costo")});
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return storedProducts(shell).size() == 1; }));
+    EXPECT_FALSE(storedProducts(shell)[0].costPesos());
+
+    openScreen<MinimarketProductFormScreen>(shell);
+    fill(
+        shell,
+        {.type = ProductType::weighed, .name = QStringLiteral("Queso"), .initialStock = QStringLiteral("2")});
+    EXPECT_EQ(shell.find<QLabel>("costLabel")->text(), "Costo neto por kg");
+    for (const char* refused : {"-5", "12,5", "mil"}) {
+        retype(shell.find<QLineEdit>("costField"), QString::fromLatin1(refused));
+        save(shell);
+        EXPECT_EQ(messageOf(shell, "costErrorLabel"), "Ingrese pesos") << refused;
+    }
+    retype(shell.find<QLineEdit>("costField"), QStringLiteral(" 5200 "));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return storedProducts(shell).size() == 2; }));
+    const Product cheese = storedProducts(shell)[0];
+    EXPECT_EQ(cheese.costPesos(), 5200);
+
+    // Shown when the product is edited, and changed there.
+    openEditing(shell, cheese);
+    EXPECT_EQ(shell.find<QLineEdit>("costField")->text(), "5200");
+    retype(shell.find<QLineEdit>("costField"), QStringLiteral("5400"));
+    save(shell);
+    ASSERT_TRUE(eventually([&] { return storedProducts(shell)[0].costPesos() == 5400; }));
+}
+
 } // namespace

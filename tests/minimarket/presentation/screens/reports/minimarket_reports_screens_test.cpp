@@ -137,6 +137,32 @@ TEST_F(MinimarketReportsScreensTest, MonthlyRowsFallOnLocalMonthsWithoutCancelle
                                  }));
 }
 
+TEST_F(MinimarketReportsScreensTest, DailyDetailShowsTheProfitAndTheLinesWithoutACost) {
+    // Arroz at 1 190 costing 600 (net 1 000); Chicle without a cost; a free line.
+    ProductFields costed = productFields(QStringLiteral("Arroz"));
+    costed.salePrice = Money{1190};
+    costed.costPesos = 600;
+    const Product rice = shell.store().products()->insert(Product(costed));
+    const Product gum = shell.store().products()->insert(makeProduct(QStringLiteral("Chicle")));
+    const Instant at = instantAt("2026-12-14T15:00:00Z");
+    storeSales(shell.store(), {makeSale({productLine(rice, 2), productLine(gum, 1)}, at, PaymentMethod::card),
+                               makeSale({productLine(gum, 2), customLine(QStringLiteral("Bolsa"), 50)},
+                                        at + std::chrono::minutes(5), PaymentMethod::card)});
+    openLoaded<MinimarketDailyReportsScreen>(shell);
+    clickRow(shell.find<QListView>("reportList"), 0);
+    ASSERT_TRUE(showsScreen(shell, "dailyReportDetailScreen"));
+    const auto value = [&](const char* card) {
+        return shell.current()
+            ->findChild<QFrame*>(QString::fromLatin1(card))
+            ->findChild<QLabel*>("summaryValue")
+            ->text();
+    };
+    // Gross 2 380 + 1 000 + 2 000 + 50 = 5 430, net 4 563; cost 1 200 for the rice alone.
+    EXPECT_EQ(value("costCard"), "$1.200");
+    EXPECT_EQ(value("profitCard"), "$3.363");
+    EXPECT_EQ(labelText(shell, "marginLabel"), "Margen: 40,0 % · 3 líneas sin costo");
+}
+
 TEST_F(MinimarketReportsScreensTest, DailyDetailShowsTheFiguresAndSalesOfTheDay) {
     storeSales(shell.store(), midnightSales());
     openLoaded<MinimarketDailyReportsScreen>(shell);
