@@ -1,7 +1,7 @@
 #include "screens/main_menu_page.h"
 
-#include "minimarket/presentation/screens/backup/shop_backup_page.h"
 #include "minimarket/presentation/controllers/minimarket_till_controller.h"
+#include "minimarket/presentation/screens/backup/shop_backup_page.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
 #include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"

@@ -1,9 +1,9 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
-#include "minimarket/presentation/screens/reports/minimarket_daily_reports_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
-#include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
 #include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
+#include "minimarket/presentation/screens/counter/minimarket_sale_screen.h"
+#include "minimarket/presentation/screens/reports/minimarket_daily_reports_screen.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/theme.h"
@@ -107,6 +107,9 @@ TEST(Theme, AFocusedChipKeepsItsRoundedShape) {
     open<MinimarketProductFormScreen>(shell);
     QPushButton* chip = shell.window->findChildren<QPushButton*>("categoryChip").value(0);
     ASSERT_NE(chip, nullptr);
+    // The chips sit low in the form: a window tall enough shows them without scrolling.
+    shell.window->resize(shell.window->width(), 1400);
+    QTest::qWait(20);
     const QImage still = seen(shell, chip);
     chip->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(chip->hasFocus());

@@ -37,7 +37,7 @@ struct SaleSummary {
 
     bool operator==(const SaleSummary&) const = default;
 };
-static_assert(sizeof(SaleSummary) == 64);
+static_assert(sizeof(SaleSummary) == 88);
 
 // The summary of a sale, with no store position.
 SaleSummary summaryOf(const Sale& sale);

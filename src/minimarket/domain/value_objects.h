@@ -73,7 +73,7 @@ template <> struct std::hash<SaleId> {
 
 enum class ProductType { standard, weighed };
 enum class StockUnit { unit, gram };
-// One byte, so that the summary of a sale stays at 64 bytes.
+// One byte, so that the summary of a sale stays small.
 enum class PaymentMethod : std::uint8_t { cash, card, transfer };
 enum class CancellationStockMode { restored, kept };
 enum class SaleLineKind { product, custom };

@@ -99,6 +99,8 @@ public:
     virtual std::vector<CashSession> listClosed() = 0;
     // The session closed last, without its count: what it left in the drawer is the next float.
     virtual std::optional<CashSession> lastClosed() = 0;
+};
+
 // A reception as listed: what it is and what it came to, without its lines.
 struct ReceptionSummary {
     QString id;
@@ -111,6 +113,7 @@ struct ReceptionSummary {
 };
 
 class ReceptionRepository {
+public:
     virtual ~ReceptionRepository() = default;
     // Stores the reception and its lines, in order.
     virtual void insert(const Reception& reception) = 0;

@@ -151,8 +151,8 @@ protected:
         SqliteStockMovementRepository stockMovements(_statements);
         auto cashSessions = makeCashSessionRepository(_statements);
         auto receptions = makeReceptionRepository(_statements);
-        MinimarketTransaction repositories{*products,      categories,   *sales, stockMovements,
-                                           *cashSessions, *receptions};
+        MinimarketTransaction repositories{*products,      categories,    *sales,
+                                           stockMovements, *cashSessions, *receptions};
         body(repositories);
         transaction.commit();
         _salesHistory.applyCommitted(saleWrites);

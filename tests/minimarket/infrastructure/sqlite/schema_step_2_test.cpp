@@ -163,7 +163,7 @@ struct ConstraintCase {
 
 const char* const tillRows = R"sql(
 INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,
-  cash_rounding_delta_pesos, cash_received_pesos) VALUES ('s1', 't', 'cash', 1498, 1500, 2, NULL);
+  cash_rounding_delta_pesos, cash_received_pesos, sale_number) VALUES ('s1', 't', 'cash', 1498, 1500, 2, NULL, 1);
 INSERT INTO cash_sessions (id, opened_at, opening_float_pesos, closed_at, expected_cash_pesos,
   counted_cash_pesos, left_in_drawer_pesos) VALUES ('closed', 't', 1000, 't', 1000, 1000, 500);
 INSERT INTO cash_sessions (id, opened_at, opening_float_pesos) VALUES ('open', 't', 20000);
@@ -210,7 +210,8 @@ const ConstraintCase constraintCases[] = {
     {"count of a closed session", COUNT "('closed', 100, 1)", SQLITE_CONSTRAINT_TRIGGER},
     {"sale of an unknown session",
      "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
-     " cash_rounding_delta_pesos, cash_session_id) VALUES ('s2', 't', 'card', 10, NULL, 0, 'none')",
+     " cash_rounding_delta_pesos, cash_session_id, sale_number) VALUES ('s2', 't', 'card', 10, NULL, 0, "
+     "'none', 2)",
      SQLITE_CONSTRAINT_FOREIGNKEY},
 };
 

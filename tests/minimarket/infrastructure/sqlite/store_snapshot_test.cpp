@@ -190,8 +190,9 @@ TEST(StoreSnapshot, VerificationRefusesWhatCannotStandInForTheStore) {
     QFile::copy(good.path, damaged);
     QFile broken(damaged);
     ASSERT_TRUE(broken.open(QIODevice::ReadWrite));
-    broken.seek(broken.size() - 3000);
-    broken.write(QByteArray(2000, '\xff'));
+    // The second page holds the shop's settings: a page in use, whatever the schema's last pages hold.
+    broken.seek(4096);
+    broken.write(QByteArray(4096, '\xff'));
     broken.close();
 
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(text); }), Reason::unsound);
@@ -235,7 +236,8 @@ TEST(StoreSnapshot, AKillDuringASnapshotLeavesNoPartialFileUnderACopysName) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         for (const QString& name : filesIn(copies.path())) {
-            if (name.endsWith(QLatin1String(".part"))) {
+            // An unfinished copy, and the journal SQLite keeps beside it, are the service's to remove.
+            if (name.contains(QLatin1String(".part"))) {
                 continue;
             }
             ASSERT_TRUE(name.startsWith(QLatin1String("copia_")) && name.endsWith(QLatin1String(".db")))

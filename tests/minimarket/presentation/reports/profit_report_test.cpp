@@ -57,9 +57,10 @@ void writeForeignSales(SQLite::Database& db, std::mt19937& random) {
             " '2024-12-01T00:00:00Z', '2024-12-01T00:00:00Z'),"
             " ('w', 'Queso', 'weighed', 'gram', 8990, 0, '2024-12-01T00:00:00Z', '2024-12-01T00:00:00Z')");
     SQLite::Statement sale(
-        db, "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos,"
-            " cash_total_pesos, cash_rounding_delta_pesos, cancelled_at, cancellation_stock_mode)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        db,
+        "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos,"
+        " cash_total_pesos, cash_rounding_delta_pesos, cancelled_at, cancellation_stock_mode, sale_number)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, (SELECT coalesce(max(sale_number), 0) + 1 FROM sales))");
     SQLite::Statement line(
         db, "INSERT INTO sale_lines (id, sale_id, line_order, kind, product_id, label,"
             " product_type_snapshot, stock_unit_snapshot, quantity_normalized, unit_price_pesos,"
@@ -192,13 +193,15 @@ TEST(ProfitReport, ACostEditedAfterASaleLeavesThatDaysProfitAsItWas) {
     EXPECT_EQ(before.profit(), 3000 - 1800);
     EXPECT_DOUBLE_EQ(*before.margin(), 0.4);
 
-    UpdateProduct(store->unitOfWork(), Clock())
+    UpdateProduct(store->unitOfWork(), IdGenerator(), Clock())
         .call({.productId = rice.id(),
                .name = rice.name(),
                .code = std::nullopt,
                .salePricePesos = 1190,
                .stockThreshold = std::nullopt,
                .categoryIds = {},
+               .stockTracking = std::nullopt,
+               .countedStock = std::nullopt,
                .costPesos = 900});
     EXPECT_EQ(storedCost(*store, rice.id()), 900);
     EXPECT_EQ(groupSales(loadSales(*store), ReportPeriod::day).at(0).figures.cost, 1800);

@@ -136,10 +136,10 @@ struct ForeignStore {
                 gross += subtotal;
             }
             const bool isCancelled = s % 7 == 3;
-            SQLite::Statement sale(db,
-                                   "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
-                                   "cash_rounding_delta_pesos, cancelled_at, cancellation_stock_mode) VALUES "
-                                   "(?, ?, ?, ?, 0, ?, ?)");
+            SQLite::Statement sale(
+                db, "INSERT INTO sales (id, occurred_at, payment_method, gross_total_pesos, "
+                    "cash_rounding_delta_pesos, cancelled_at, cancellation_stock_mode, sale_number) "
+                    "VALUES (?, ?, ?, ?, 0, ?, ?, (SELECT coalesce(max(sale_number), 0) + 1 FROM sales))");
             sale.bind(1, id);
             sale.bind(2, at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString());
             sale.bind(3, s % 2 == 0 ? "card" : "transfer");

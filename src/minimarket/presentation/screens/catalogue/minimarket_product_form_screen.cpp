@@ -284,7 +284,8 @@ void MinimarketProductFormScreen::_setType(ProductType type) {
     _type = type;
     const bool weighed = type == ProductType::weighed;
     _price.label->setText(weighed ? QStringLiteral("Precio por kg") : QStringLiteral("Precio por unidad"));
-    _cost.label->setText(weighed ? QStringLiteral("Costo neto por kg") : QStringLiteral("Costo neto por unidad"));
+    _cost.label->setText(weighed ? QStringLiteral("Costo neto por kg")
+                                 : QStringLiteral("Costo neto por unidad"));
     if (_editing) {
         _initialStock.label->setText(weighed ? QStringLiteral("Stock contado ahora (kg)")
                                              : QStringLiteral("Stock contado ahora (unidades)"));

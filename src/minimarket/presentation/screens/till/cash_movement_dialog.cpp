@@ -22,7 +22,7 @@ void CashMovementDialog::tryAccept() {
         return;
     }
     if (!amount.value || *amount.value <= 0) {
-        refuse(_amountField, QStringLiteral("Escribe un monto mayor que cero, sin puntos."));
+        refuse(_amountField, QStringLiteral("Escribe un monto mayor que cero."));
         return;
     }
     const QString reason = _reasonField->text().trimmed();

@@ -204,8 +204,7 @@ void CloseTillDialog::_refresh() {
 void CloseTillDialog::_tryAccept() {
     const std::optional<TillCount> count = _typedCount();
     if (!count) {
-        _refusal->setText(
-            QStringLiteral("Escribe cantidades enteras, sin puntos (en blanco cuenta como cero)."));
+        _refusal->setText(QStringLiteral("Escribe cantidades enteras (en blanco cuenta como cero)."));
         _refusal->show();
         return;
     }

@@ -20,7 +20,7 @@ void OpenTillDialog::tryAccept() {
         return;
     }
     if (!amount.value || *amount.value < 0) {
-        refuse(_floatField, QStringLiteral("Escribe el fondo inicial en pesos, sin puntos."));
+        refuse(_floatField, QStringLiteral("Escribe el fondo inicial en pesos."));
         return;
     }
     _answer = *amount.value;

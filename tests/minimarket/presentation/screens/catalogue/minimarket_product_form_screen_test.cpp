@@ -630,8 +630,6 @@ TEST(MinimarketProductFormScreen, EditingRefusesAnotherProductsCodeButKeepsItsOw
     EXPECT_EQ(shell.store().products()->getActiveById(bag.id())->salePrice().pesos, 100);
 }
 
-namespace {
-
 TEST(MinimarketProductFormScreen, TheNetCostIsOptionalAndKeptPerUnitOrPerKilogram) {
     ShellFixture shell(ShellFixture::Store::onboarded);
     openScreen<MinimarketProductFormScreen>(shell);

@@ -45,7 +45,9 @@ protected:
                                .code = product.code() ? std::optional(product.code()->value()) : std::nullopt,
                                .salePricePesos = pesos,
                                .stockThreshold = std::nullopt,
-                               .categoryIds = {}})));
+                               .categoryIds = {},
+                               .stockTracking = std::nullopt,
+                               .countedStock = std::nullopt})));
         QCoreApplication::processEvents();
     }
 

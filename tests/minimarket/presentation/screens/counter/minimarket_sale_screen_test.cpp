@@ -431,7 +431,7 @@ TEST_F(MinimarketSaleScreenTest,
     QTest::qWait(0);
 
     EXPECT_NE(qobject_cast<MinimarketSaleScreen*>(shell.current()), nullptr);
-    EXPECT_EQ(saleDoneBanner(), "Venta realizada | Total $2.470");
+    EXPECT_EQ(saleDoneBanner(), "Venta realizada | Total $2.470 · Vuelto $7.530");
     EXPECT_FALSE(sales().hasLines());
     // The first read of the sales may still be under way: the counter does not wait for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sales().sales().empty(); }));

@@ -155,7 +155,7 @@ TEST_F(ReceptionScreenTest, TheSupplierIsProposedAndTheReceptionCanBeViewedAfter
     auto* lines = shell.find<QTableView>("receptionLines");
     ASSERT_EQ(lines->model()->rowCount(), 1);
     EXPECT_EQ(lines->model()->index(0, 0).data().toString(), QStringLiteral("Queso"));
-    EXPECT_EQ(lines->model()->index(0, 1).data().toString(), QStringLiteral("2.000 kg"));
+    EXPECT_EQ(lines->model()->index(0, 1).data().toString(), QStringLiteral("2,000 kg"));
     EXPECT_EQ(lines->model()->index(0, 2).data().toString(), QStringLiteral("$5.500"));
     EXPECT_EQ(shell.find<QLabel>("receptionTotalLabel")->text(), QStringLiteral("Total neto: $11.000"));
 }

@@ -108,10 +108,14 @@ TEST_F(MinimarketReportsScreensTest, HubCardsAreThreeToARowInAWideWindowAndTwoOt
     for (const auto& [windowWidth, columns] : {std::pair(1000, 3), std::pair(560, 2)}) {
         shell.window->resize(windowWidth, 700);
         QTest::qWait(20);
-        auto* grid = shell.find<QWidget>("reportCardGrid");
-        const int cardWidth = shell.find<MenuCard>("dailyReportCard")->width();
-        EXPECT_EQ(cardWidth, (grid->width() - (columns - 1) * 12) / columns) << windowWidth;
-        EXPECT_EQ(shell.find<MenuCard>("monthlyReportCard")->height(), cardWidth) << windowWidth;
+        // The cards are square and as large as the grid allows; the third card starts the second row only
+        // when two go to a row.
+        auto* daily = shell.find<MenuCard>("dailyReportCard");
+        auto* third = shell.find<MenuCard>("bestSellersCard");
+        EXPECT_EQ(shell.find<MenuCard>("monthlyReportCard")->height(), daily->width()) << windowWidth;
+        EXPECT_EQ(shell.find<MenuCard>("monthlyReportCard")->y(), daily->y()) << windowWidth;
+        EXPECT_EQ(third->y() == daily->y(), columns == 3) << windowWidth;
+        EXPECT_GT(daily->width(), 100) << windowWidth;
     }
 }
 

@@ -156,10 +156,10 @@ TEST_F(ReportChartsTest, BestSellersShowTheDaysProducts) {
         return rows;
     };
     using Rows = std::vector<std::vector<QString>>;
-    EXPECT_EQ(cells("byAmountTable"), (Rows{{"Queso", "0.500 kg", "$5.000", "62,5 %"},
+    EXPECT_EQ(cells("byAmountTable"), (Rows{{"Queso", "0,500 kg", "$5.000", "62,5 %"},
                                             {"Pan amasado", "10 un.", "$2.000", "25,0 %"}}));
     EXPECT_EQ(cells("byQuantityTable"), (Rows{{"Pan amasado", "10 un.", "$2.000", "25,0 %"},
-                                              {"Queso", "0.500 kg", "$5.000", "62,5 %"}}));
+                                              {"Queso", "0,500 kg", "$5.000", "62,5 %"}}));
     EXPECT_EQ(cells("unsoldTable"), (Rows{{"Té", "4 un."}}));
     EXPECT_EQ(shell.find<QLabel>("bestSellersStatusLabel")->text(), "Ventas brutas del período: $8.000");
 }
