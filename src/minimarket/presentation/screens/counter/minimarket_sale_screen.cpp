@@ -31,6 +31,7 @@
 #include "shell/theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
@@ -167,6 +168,11 @@ void MinimarketSaleScreen::_arrangeForWidth() {
 }
 
 void MinimarketSaleScreen::_focusSearch() {
+    // A session without a window manager gives the window no activation back when a dialog (the float, a
+    // free amount) closes, and the window's shortcuts (Escape) wait for it.
+    if (QApplication::activeModalWidget() == nullptr && !window()->isActiveWindow()) {
+        window()->activateWindow();
+    }
     // A USB scanner types into whatever has the focus.
     _productPane->searchField()->setFocus(Qt::OtherFocusReason);
 }
