@@ -390,6 +390,37 @@ std::optional<SaleSummaryList> SalesHistory::newestWhileReading() const {
     return _reading->newest;
 }
 
+std::vector<std::optional<Sale>> SalesHistory::sales(const std::vector<SaleSummary>& summaries) {
+    std::vector<std::optional<Sale>> result(summaries.size());
+    std::vector<bool> read(summaries.size(), false);
+    if (_kept) {
+        std::vector<std::size_t> places;
+        std::vector<SaleAtRows> rows;
+        for (std::size_t place = 0; place < summaries.size(); ++place) {
+            if (summaries[place].storeRead == _kept->readNumber) {
+                places.push_back(place);
+                rows.push_back({summaries[place].saleRow, lineRowsOf(*_kept, summaries[place])});
+            }
+        }
+        std::vector<std::optional<StoredSale>> stored = readSalesAtRows(_statements, rows);
+        // As for one sale: the rows were the sales' only if the file has not changed since the list.
+        if (matchesFile()) {
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (stored[i]) {
+                    result[places[i]] = Sale(std::move(stored[i]->fields));
+                    read[places[i]] = true;
+                }
+            }
+        }
+    }
+    for (std::size_t place = 0; place < summaries.size(); ++place) {
+        if (!read[place]) {
+            result[place] = sale(summaries[place]);
+        }
+    }
+    return result;
+}
+
 std::optional<Sale> SalesHistory::sale(const SaleSummary& summary) {
     std::optional<StoredSale> stored = readSaleAtRow(_statements, summary.saleRow);
     if (!stored) {

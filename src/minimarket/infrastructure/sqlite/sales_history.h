@@ -67,6 +67,10 @@ public:
     // they hold, otherwise by a search for its lines. None when the sale is no longer where it was. A
     // summary of newestWhileReading is read as the kept summary of its row, once the read has landed.
     std::optional<Sale> sale(const SaleSummary& summary);
+    // The sales of the summaries, in that order, each as sale() reads it; the sales of the kept list
+    // are read together, by a few range scans of the rows they keep, and only those that cannot be are
+    // read one by one.
+    std::vector<std::optional<Sale>> sales(const std::vector<SaleSummary>& summaries);
 
     // ---- For the store's sales repository.
 

@@ -142,6 +142,25 @@ MinimarketSalesController::SaleDetail MinimarketSalesController::saleDetail(cons
     return detail;
 }
 
+MinimarketSalesController::SaleDetails
+MinimarketSalesController::saleDetails(const std::vector<SaleSummary>& summaries) {
+    SaleDetails details;
+    try {
+        std::vector<std::optional<Sale>> read = _database.salesHistory().sales(summaries);
+        details.sales.reserve(read.size());
+        for (std::optional<Sale>& sale : read) {
+            if (!sale) {
+                throw SaleNotFoundException();
+            }
+            details.sales.push_back(std::move(*sale));
+        }
+    } catch (...) {
+        details.sales.clear();
+        details.failure = std::current_exception();
+    }
+    return details;
+}
+
 bool MinimarketSalesController::addProduct(const Product& product, std::int64_t quantity) {
     if (quantity <= 0) {
         // Refused here as well as by the pricing: a merge would otherwise take it as "no more units".

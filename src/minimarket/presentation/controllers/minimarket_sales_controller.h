@@ -66,6 +66,13 @@ public:
         std::exception_ptr failure;
     };
     SaleDetail saleDetail(const SaleSummary& summary);
+    // Listed sales with their lines, in that order, read as saleDetail reads each but together, so that
+    // a period's sales cost a few reads of the store; or why one could not be read (then none).
+    struct SaleDetails {
+        std::vector<Sale> sales;
+        std::exception_ptr failure;
+    };
+    SaleDetails saleDetails(const std::vector<SaleSummary>& summaries);
 
     // A repeated standard product adds to its first line; every weighing of a weighed product is a line.
     // A line that cannot be priced (a quantity of 0 or less), or that would take the total or its cash

@@ -3,12 +3,16 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 // A step leaves most of a frame to the window.
 constexpr auto stepLength = std::chrono::milliseconds(12);
+// Sales read together: enough for the store to read their rows by a few scans, few enough to take well
+// under a step.
+constexpr std::size_t salesPerRead = 256;
 
 } // namespace
 
@@ -20,13 +24,21 @@ QCoro::Task<StepsOutcome> readSalesInSteps(MinimarketSalesController* model, Sal
     while (done < positions.size()) {
         const auto stepEnd = std::chrono::steady_clock::now() + stepLength;
         do {
-            MinimarketSalesController::SaleDetail detail = model->saleDetail(sales[positions[done]]);
-            if (detail.failure) {
-                co_return StepsOutcome{detail.failure};
+            const std::size_t end = std::min(positions.size(), done + salesPerRead);
+            std::vector<SaleSummary> summaries;
+            summaries.reserve(end - done);
+            for (std::size_t i = done; i < end; ++i) {
+                summaries.push_back(sales[positions[i]]);
             }
-            each(*detail.sale);
-            ++done;
-        } while (done < positions.size() && (done % 64 != 0 || std::chrono::steady_clock::now() < stepEnd));
+            MinimarketSalesController::SaleDetails read = model->saleDetails(summaries);
+            if (read.failure) {
+                co_return StepsOutcome{read.failure};
+            }
+            for (const Sale& sale : read.sales) {
+                each(sale);
+            }
+            done = end;
+        } while (done < positions.size() && std::chrono::steady_clock::now() < stepEnd);
         if (progress) {
             progress(static_cast<double>(done) / static_cast<double>(positions.size()));
         }

@@ -17,7 +17,8 @@ struct StepsOutcome {
 };
 
 // Reads the sales at the positions with their lines, in that order, as the sale detail reads them (at
-// the rows the kept list says, else by a search), and hands each to `each`. It works in steps of a few
+// the rows the kept list says, else by a search), a few hundred together so that the store reads their
+// rows by range scans, and hands each to `each`. It works in steps of a few
 // milliseconds and lets the event loop run between them, so that a year of sales leaves the window
 // responsive; `progress` hears the share done (0..1) after each step. Stops at the first failure (a sale
 // no longer in the store, for one). `sales` and `positions` are copies: the list of

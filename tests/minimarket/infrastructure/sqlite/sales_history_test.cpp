@@ -504,3 +504,82 @@ TEST(SalesHistory, TheNewestSalesShowWhileTheReadRunsAndReadAsTheKeptOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// The sales at the positions, read together, as standard strings as `described` gives them.
+std::vector<std::string> describedTogether(SalesHistory& history, const SaleSummaryList& sales,
+                                           const std::vector<std::size_t>& positions) {
+    std::vector<SaleSummary> summaries;
+    for (const std::size_t position : positions) {
+        summaries.push_back(sales[position]);
+    }
+    const std::vector<std::optional<Sale>> read = history.sales(summaries);
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        result.push_back((describe(summaries[i]) + QStringLiteral(" = ") +
+                          (read[i] ? describe(*read[i]) : QStringLiteral("no sale")))
+                             .toStdString());
+    }
+    return result;
+}
+
+std::vector<std::string> describedOneByOne(SalesHistory& history, const SaleSummaryList& sales,
+                                           const std::vector<std::size_t>& positions) {
+    const std::vector<std::string> all = described(history, sales);
+    std::vector<std::string> result;
+    for (const std::size_t position : positions) {
+        result.push_back(all[position]);
+    }
+    return result;
+}
+
+TEST(SalesHistory, SalesReadTogetherAreTheSalesReadOneByOne) {
+    HistoryStore store;
+    insertInterleavedSales(store->connection());
+    store.sellAt("2024-03-06T09:00:00.000Z");
+    store.sellAt("2024-03-06T10:00:00.000Z");
+    const SaleSummaryList sales = load(store.history()).sales;
+    ASSERT_EQ(sales.size(), 7u);
+    std::size_t scattered = 0;
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        scattered += sales[i].linesScattered ? 1 : 0;
+    }
+    ASSERT_EQ(scattered, 2u);
+
+    const std::vector<std::vector<std::size_t>> periods = {
+        {0, 1, 2, 3, 4, 5, 6}, // every sale, newest first
+        {0, 2, 3, 5},          // with sales left out between, as cancelled ones are
+        {6, 4, 3, 1},          // oldest first
+        {3},
+        {},
+    };
+    for (const auto& positions : periods) {
+        const std::vector<std::string> oneByOne = describedOneByOne(store.history(), sales, positions);
+        const StatementsRun searches(store->connection(), "WHERE sale_id = ?");
+        const StatementsRun saleReads(store->connection(), "FROM sales WHERE rowid = ?");
+        EXPECT_EQ(describedTogether(store.history(), sales, positions), oneByOne);
+        EXPECT_EQ(searches.count(), 0);
+        EXPECT_EQ(saleReads.count(), 0) << "a sale was read alone";
+    }
+
+    // Once the file changed under the list, each sale is read as alone, its lines searched for.
+    store.insertElsewhere("2024-03-01T08:00:00.000Z");
+    const std::vector<std::size_t> every = {0, 1, 2, 3, 4, 5, 6};
+    const std::vector<std::string> oneByOne = describedOneByOne(store.history(), sales, every);
+    const StatementsRun searches(store->connection(), "WHERE sale_id = ?");
+    EXPECT_EQ(describedTogether(store.history(), sales, every), oneByOne);
+    EXPECT_EQ(searches.count(), 7);
+
+    // A sale whose row holds another sale now is none, as alone.
+    store->connection().exec("PRAGMA foreign_keys = OFF");
+    SQLite::Statement replace(store->connection(),
+                              "UPDATE sales SET id = 'another', gross_total_pesos = 1 WHERE rowid = ?");
+    replace.bind(1, sales[6].saleRow);
+    ASSERT_EQ(replace.exec(), 1);
+    EXPECT_EQ(describedTogether(store.history(), sales, every),
+              describedOneByOne(store.history(), sales, every));
+    EXPECT_EQ(store.history().sales({sales[6]}).front(), std::nullopt);
+}
+
+} // namespace
