@@ -75,6 +75,7 @@ Sale ReceiptService::sampleSale() {
         .cancellationStockMode = std::nullopt,
         .lines = std::move(lines),
         .number = 0,
+        .cashSessionId = std::nullopt,
     });
 }
 
