@@ -63,7 +63,8 @@ Sale hundredLineSale() {
                            .cancelledAt = std::nullopt,
                            .cancellationStockMode = std::nullopt,
                            .lines = std::move(lines),
-                           .number = 1234});
+                           .number = 1234,
+                           .cashSessionId = std::nullopt});
 }
 
 void BuildReceipt(benchmark::State& state) {
