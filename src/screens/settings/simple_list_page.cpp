@@ -187,9 +187,12 @@ QCoro::Task<> SimpleListPage::_runChange(QCoro::Task<bool> change) {
     QPointer<SimpleListPage> self(this);
     Notices& notices = this->notices();
     const std::function<QString(std::exception_ptr)> failureText = _parameters.failureText;
+    const std::function<std::exception_ptr()> refusal = _parameters.refusal;
     std::exception_ptr failure;
     try {
-        co_await change;
+        if (!co_await change && refusal) {
+            failure = refusal();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -41,6 +41,9 @@ struct SimpleListPageParameters {
     std::vector<ExtraFabAction> extraActions;
     // How a change that failed (its task threw) is told; by default "Error: " and the failure's text.
     std::function<QString(std::exception_ptr)> failureText = {};
+    // Why a change answered false, for a model that keeps its failure rather than throwing it; told as a
+    // thrown one is.
+    std::function<std::exception_ptr()> refusal = {};
 };
 
 // A settings page that lists named records from a stream: a search-and-sort bar over the list, a card

@@ -44,14 +44,6 @@ Stream<std::vector<SimpleListItem>> categoriesStream(MinimarketProductController
     });
 }
 
-// A change of the model as the page awaits it: a refusal is thrown, so that the page tells it.
-QCoro::Task<bool> refusedThrows(MinimarketProductController* products, QCoro::Task<bool> change) {
-    if (!co_await change) {
-        std::rethrow_exception(products->failure());
-    }
-    co_return true;
-}
-
 } // namespace
 
 ProductCategoriesScreen::ProductCategoriesScreen(Shell shell, QWidget* parent)
@@ -62,21 +54,21 @@ ProductCategoriesScreen::ProductCategoriesScreen(Shell shell, QWidget* parent)
               .searchHint = QStringLiteral("Buscar categoría"),
               .itemsStream = categoriesStream(shell.registry.get<MinimarketProductController>()),
               .entityName = QStringLiteral("Categoría"),
-              .onCreate =
-                  [products = &shell.registry.get<MinimarketProductController>()](QString name) {
-                      return refusedThrows(products, products->createCategory(std::move(name)));
-                  },
+              .onCreate = [products = &shell.registry.get<MinimarketProductController>()](
+                              QString name) { return products->createCategory(std::move(name)); },
               .onUpdate =
                   [products = &shell.registry.get<MinimarketProductController>()](QString id, QString name) {
-                      return refusedThrows(products,
-                                           products->renameCategory(std::move(id), std::move(name)));
+                      return products->renameCategory(std::move(id), std::move(name));
                   },
-              .onDelete =
-                  [products = &shell.registry.get<MinimarketProductController>()](QString id) {
-                      return refusedThrows(products, products->removeCategory(std::move(id)));
-                  },
+              .onDelete = [products = &shell.registry.get<MinimarketProductController>()](
+                              QString id) { return products->removeCategory(std::move(id)); },
               .extraActions = {},
               .failureText = [](std::exception_ptr failure) { return failureSentence(failure); },
+              // The model keeps a refusal rather than throwing it.
+              .refusal =
+                  [products = &shell.registry.get<MinimarketProductController>()] {
+                      return products->failure();
+                  },
           },
           parent)
     , _products(registry().get<MinimarketProductController>()) {
