@@ -117,7 +117,14 @@ TEST_F(ShopBackupDriveTest, ACopyInTheDriveIsDownloadedBesideTheStoreAndVerified
                                           QByteArray(5000, 'x'));
     EXPECT_THROW(finish(service.prepareRestoreFromDrive(bad)), StoreCopyError);
     fx.google.cutNextDownloadAfter(1000);
-    EXPECT_THROW(finish(service.prepareRestoreFromDrive(copies[0].location)), ShopDriveError);
+    // Whether the cut reaches the client as a failed transfer or as a short file depends on when the
+    // connection's end is read; either way the copy is refused before it is used.
+    try {
+        finish(service.prepareRestoreFromDrive(copies[0].location));
+        ADD_FAILURE() << "a cut download was taken";
+    } catch (const ShopDriveError&) {
+    } catch (const StoreCopyError&) {
+    }
     EXPECT_EQ(storeFolderFiles(), before);
 }
 
