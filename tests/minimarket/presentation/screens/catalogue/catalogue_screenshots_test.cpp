@@ -2,12 +2,12 @@
 // Run through scripts/screenshot, which starts it under Xvfb with the folder in BRENLO_SCREENSHOT_DIR.
 
 #include "minimarket/presentation/controllers/minimarket_product_controller.h"
-#include "minimarket/presentation/screens/catalogue_screen_support.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_form_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_product_list_screen.h"
 #include "minimarket/presentation/screens/catalogue/minimarket_replenishment_screen.h"
-#include "minimarket/presentation/screens/settings/scale_labels_page.h"
 #include "minimarket/presentation/screens/catalogue/stock_adjustment_dialog.h"
+#include "minimarket/presentation/screens/catalogue_screen_support.h"
+#include "minimarket/presentation/screens/settings/scale_labels_page.h"
 #include "support/store_test_data.h"
 
 #include <QCursor>
