@@ -2,6 +2,8 @@
 // plain copy of the same bytes over the same loopback in the same iteration. The fake runs as a process
 // of its own (brenlo_fake_google_server), so that the memory measured is the program's alone.
 //
+// ShopStoreToDrive/<sales>: the shop's own store copied to its Drive folder (below), with
+// peak_rss_growth_MB as above.
 // Transfer/<MB>: a manual backup (the snapshot of the file and its multipart upload), then its download
 // beside the live file; the plain copy is a POST of the same file as it is and a GET of as many bytes,
 // thrown away as they arrive. Counters: upload_ratio and download_ratio (program / plain copy),
@@ -12,7 +14,9 @@
 #include "services/backup_service.h"
 #include "services/backup_setup.h"
 #include "services/preferences.h"
+#include "services/shop_backup_service.h"
 #include "support/bench_main.h"
+#include "support/demo_store.h"
 #include "support/fake_google.h"
 #include "support/finish_task.h"
 
@@ -196,6 +200,41 @@ void Transfer(benchmark::State& state) {
 }
 
 BENCHMARK(Transfer)->Arg(5)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The shop's own store, a demo shop of 20 000 products and that many sales in WAL mode, copied to its Drive
+// folder: the snapshot staged beside the store, verified, uploaded and removed.
+void ShopStoreToDrive(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString live = copyOfStore(demoShopFile(20000, static_cast<int>(state.range(0))), folder.path());
+    SQLite::Database(live.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA journal_mode = WAL");
+    Preferences preferences(Preferences::atFile(folder.filePath(QStringLiteral("preferences.ini"))));
+    FakeGoogle::pointAt(preferences, rig().root);
+    ShopBackupService service(live, preferences);
+    service.setDriveOn(true);
+    finish(service.driveCopies()); // signs in and makes the folder, so that only the copy is measured
+    qint64 peakGrowth = 0;
+    for (auto _ : state) {
+        const qint64 residentBefore = statusField("VmRSS");
+        resetPeakResident();
+        const auto start = SteadyClock::now();
+        finish(service.takeSnapshot(ShopSnapshotKind::manual));
+        state.SetIterationTime(secondsBetween(start, SteadyClock::now()));
+        peakGrowth = std::max(peakGrowth, statusField("VmHWM") - residentBefore);
+        if (service.lastDriveFailure().size() > 0 || finish(service.driveCopies()).empty()) {
+            state.SkipWithError("the copy did not reach the Drive");
+            return;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(QFile(live).size()) / static_cast<double>(megabyte);
+    state.counters["peak_rss_growth_MB"] = double(peakGrowth) / double(megabyte);
+}
+
+BENCHMARK(ShopStoreToDrive)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

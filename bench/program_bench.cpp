@@ -12,8 +12,12 @@
 // Memory: resident memory of the whole process at the main menu (menu_mb), and after opening "Ventas",
 //   a day's report and the counter (mb). Run it alone, first, for a figure of its own:
 //   --benchmark_filter='Memory/1000000'.
-// Charge: "Cobrar" on a cart of three lines, to the counter closed and the sales list holding the sale;
-//   sale_listed_ms, to the sales list holding it (before the counter reloads the catalogue and closes).
+// Charge: "Cobrar" on a cart of three lines, to the counter ready for the next customer (the cart empty,
+//   the sale's banner shown, the sales list holding the sale); sale_listed_ms, to the sales list holding
+//   it; catalogue_ms, to the counter's list showing the lowered stock.
+// ChargeDuringSnapshot: "Respaldar ahora" into a folder, and carts charged one after the other while the
+//   copy is taken: its time, the number of charges, their mean and longest time (charge_ms,
+//   longest_charge_ms, to the counter ready as in Charge) and longest_frame_ms.
 // SaleDetail: a tap on a row of "Ventas", to the detail's first frame.
 // CancelSale: "Mantener descontado" in the cancellation dialog, to the detail closed and the row of the
 //   list struck through; sale_marked_ms, to the sales model holding the sale as cancelled (before the
@@ -28,6 +32,7 @@
 #include "minimarket/presentation/controllers/minimarket_sales_controller.h"
 #include "minimarket/presentation/screens/sales/sale_list_model.h"
 #include "minimarket/presentation/screens/sales/sale_row_delegate.h"
+#include "services/shop_backup_service.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/registry.h"
@@ -44,6 +49,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -329,52 +336,151 @@ void Memory(benchmark::State& state) {
     state.counters["mb"] = opened;
 }
 
-void Charge(benchmark::State& state) {
-    Program& program = programWith(static_cast<int>(state.range(0)));
+// Opens the counter unless it is open (it stays open from one customer to the next), waits for it to hold
+// every sale and the catalogue, and fills a cart of three lines: two pieces of what needs no weighing, and
+// a free amount, paid by card.
+void fillCart(Program& program, std::size_t stored) {
     auto& products = program.registry->get<MinimarketProductController>();
-    // Every sale of the shop and those charged here: the counter's own load of them is done.
-    auto stored = static_cast<std::size_t>(state.range(0));
-    double seconds = 0;
-    double listedSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    if (!program.shows("minimarketSaleScreen")) {
         program.tap("newSaleCard");
-        program.runUntil([&] {
-            return program.shows("minimarketSaleScreen") && !products.isLoading() &&
-                   !products.products().empty() && !program.sales().isLoading() &&
-                   program.sales().sales().size() == stored;
-        });
-        ++stored;
-        // Three lines: two pieces of what needs no weighing, and a free amount.
-        int added = 0;
-        for (const Product& product : products.products()) {
-            if (product.type() == ProductType::standard &&
-                (!product.stockTracking() || product.stockOnHand() > 5)) {
-                program.sales().addProduct(product, 1);
-                if (++added == 2) {
-                    break;
-                }
+    }
+    program.runUntil([&] {
+        return program.shows("minimarketSaleScreen") && !products.isLoading() &&
+               !products.products().empty() && !program.sales().isLoading() &&
+               program.sales().sales().size() == stored;
+    });
+    int added = 0;
+    for (const Product& product : products.products()) {
+        if (product.type() == ProductType::standard &&
+            (!product.stockTracking() || product.stockOnHand() > 5)) {
+            program.sales().addProduct(product, 1);
+            if (++added == 2) {
+                break;
             }
         }
-        program.sales().addCustomLine(QStringLiteral("Varios"), 500);
-        program.tap("cardSegment");
-        program.window->repaint(); // what is shown now, painted
-        const std::size_t listed = program.sales().sales().size();
-        FirstNotice saleListed(program.sales(), [&] { return program.sales().sales().size() == listed + 1; });
-        state.ResumeTiming();
-        const auto start = SteadyClock::now();
-        timed(state, seconds, [&] {
-            program.tapUntil("chargeButton", [&] {
-                return program.shows("minimarketStartupGate") && saleListed.moment.has_value();
-            });
-        });
-        listedSeconds += secondsBetween(start, *saleListed.moment);
-        state.PauseTiming();
-        program.waitForTaps();
-        state.ResumeTiming();
     }
-    reportMs(state, seconds);
-    state.counters["sale_listed_ms"] = listedSeconds * 1000 / static_cast<double>(state.iterations());
+    program.sales().addCustomLine(QStringLiteral("Varios"), 500);
+    program.tap("cardSegment");
+    program.window->repaint(); // what is shown now, painted
+}
+
+// What one "Cobrar" of a filled cart took, in seconds.
+struct ChargeTimes {
+    double ready = 0;     // to the counter ready for the next customer
+    double listed = 0;    // to the sales list holding the sale
+    double catalogue = 0; // to the counter's list showing the lowered stock
+};
+
+ChargeTimes charge(Program& program) {
+    auto& products = program.registry->get<MinimarketProductController>();
+    const std::size_t listed = program.sales().sales().size();
+    FirstNotice saleListed(program.sales(), [&] { return program.sales().sales().size() == listed + 1; });
+    QWidget* banner = program.current()->findChild<QWidget*>(QStringLiteral("saleDoneBanner"));
+    ChargeTimes times;
+    const auto start = SteadyClock::now();
+    program.tapUntil("chargeButton", [&] {
+        return banner->isVisible() && !program.sales().hasLines() && saleListed.moment.has_value();
+    });
+    times.ready = secondsBetween(start, SteadyClock::now());
+    times.listed = secondsBetween(start, *saleListed.moment);
+    program.runUntil([&] { return !products.isLoading(); });
+    times.catalogue = secondsBetween(start, SteadyClock::now());
+    return times;
+}
+
+void Charge(benchmark::State& state) {
+    Program& program = programWith(static_cast<int>(state.range(0)));
+    // Every sale of the shop and those charged here: the counter's own load of them is done.
+    auto stored = static_cast<std::size_t>(state.range(0));
+    ChargeTimes total;
+    for (auto _ : state) {
+        fillCart(program, stored++);
+        const ChargeTimes times = charge(program);
+        state.SetIterationTime(times.ready);
+        total.ready += times.ready;
+        total.listed += times.listed;
+        total.catalogue += times.catalogue;
+        program.waitForTaps();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms"] = total.ready * 1000 / n;
+    state.counters["sale_listed_ms"] = total.listed * 1000 / n;
+    state.counters["catalogue_ms"] = total.catalogue * 1000 / n;
+}
+
+// The longest that the window's thread went without running a timer of 1 ms: no frame could be painted
+// sooner, whoever kept the thread busy.
+class FrameWatch {
+public:
+    FrameWatch() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const auto now = SteadyClock::now();
+            longest = std::max(longest, secondsBetween(_last, now));
+            _last = now;
+        });
+        _timer.start();
+    }
+
+    double longest = 0;
+
+private:
+    QTimer _timer;
+    SteadyClock::time_point _last = SteadyClock::now();
+};
+
+// "Respaldar ahora" into a folder, and the counter charging cart after cart until the copy is done.
+void ChargeDuringSnapshot(benchmark::State& state) {
+    Program& program = programWith(static_cast<int>(state.range(0)));
+    auto& backup = program.registry->get<ShopBackupService>();
+    QTemporaryDir copies;
+    backup.setFolder(copies.path());
+    auto stored = static_cast<std::size_t>(program.registry->get<SqliteMinimarketDatabase>()
+                                               .connection()
+                                               .execAndGet("SELECT count(*) FROM sales")
+                                               .getInt64());
+    double longestCharge = 0;
+    double charges = 0;
+    double chargeSeconds = 0;
+    double longestFrame = 0;
+    for (auto _ : state) {
+        fillCart(program, stored);
+        const FrameWatch frames;
+        const auto start = SteadyClock::now();
+        bool done = false;
+        std::exception_ptr failure;
+        auto taking = [&]() -> QCoro::Task<> {
+            try {
+                co_await backup.takeSnapshot(ShopSnapshotKind::manual);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        };
+        QCoro::Task<> snapshot = taking();
+        while (!done) {
+            if (!program.sales().hasLines()) {
+                program.waitForTaps();
+                fillCart(program, ++stored);
+            }
+            const ChargeTimes times = charge(program);
+            longestCharge = std::max(longestCharge, times.ready);
+            chargeSeconds += times.ready;
+            ++charges;
+        }
+        state.SetIterationTime(secondsBetween(start, SteadyClock::now()));
+        longestFrame = frames.longest;
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        stored = program.sales().sales().size();
+        program.sales().clearCart();
+    }
+    state.counters["charges"] = charges;
+    state.counters["charge_ms"] = chargeSeconds * 1000 / std::max(charges, 1.0);
+    state.counters["longest_charge_ms"] = longestCharge * 1000;
+    state.counters["longest_frame_ms"] = longestFrame * 1000;
 }
 
 // The sales list open, with every sale in it.
@@ -488,6 +594,7 @@ BENCHMARK(StartUp)->Apply(sizes)->Iterations(5);
 BENCHMARK(OpenSales)->Apply(largeSizes)->Iterations(3);
 BENCHMARK(OpenSalesAfterTheCounter)->Apply(largeSizes)->Iterations(3);
 BENCHMARK(Charge)->Apply(sizes)->Iterations(20);
+BENCHMARK(ChargeDuringSnapshot)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SaleDetail)->Apply(largeSizes)->Iterations(20);
 BENCHMARK(CancelSale)->Apply(largeSizes)->Iterations(10);
 BENCHMARK(DailyReports)->Apply(largeSizes)->Iterations(5);

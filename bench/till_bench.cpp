@@ -187,38 +187,41 @@ void OpenClosingDialog(benchmark::State& state) {
     state.counters["ratio"] = ms / state.counters["bare_ms"];
 }
 
-// A copy of the demo shop brought back to version 1: the sales table as version 1 made it, without the
-// till's tables. Made once per run; the copies it is taken from are upgraded by the benchmark.
+// The demo shop as a store of version 1 holds it: every table of version 1 with its columns of version 1,
+// copied from the demo shop, and none of the later steps. Made once per run; the copies it is taken from
+// are upgraded by the benchmark.
 QString versionOneShop(int sales) {
     static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
     auto& folder = folders[sales];
     if (!folder) {
         folder = std::make_unique<QTemporaryDir>();
-        const QString path = copyOfStore(demoShopFile(demoProducts, sales), folder->path());
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        const QString path = QDir(folder->path()).filePath(QString::fromLatin1(minimarketDatabaseFileName));
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("PRAGMA journal_mode = DELETE");
+        db.exec("PRAGMA synchronous = OFF");
         db.exec("PRAGMA foreign_keys = OFF");
-        // The other tables' references to sales stay as written while it is swapped.
-        db.exec("PRAGMA legacy_alter_table = ON");
         SQLite::Transaction transaction(db);
-        SQLite::Database blank(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        createInitialSchema(blank);
-        const std::string salesSql =
-            blank.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'sales'").getString();
-        for (const char* table : {"cash_counts", "cash_movements"}) {
-            db.exec(std::string("DROP TABLE ") + table);
+        createInitialSchema(db);
+        SQLite::Statement attach(db, "ATTACH DATABASE ? AS demo");
+        attach.bind(1, demoShopFile(demoProducts, sales).toStdString());
+        attach.exec();
+        SQLite::Statement tables(db, "SELECT name FROM main.sqlite_master WHERE type = 'table'"
+                                     " AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+        while (tables.executeStep()) {
+            const std::string table = tables.getColumn(0).getString();
+            std::string columns;
+            SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+            info.bind(1, table);
+            while (info.executeStep()) {
+                columns += (columns.empty() ? "\"" : ", \"") + info.getColumn(0).getString() + "\"";
+            }
+            db.exec("DELETE FROM main.\"" + table + "\"");
+            db.exec("INSERT INTO main.\"" + table + "\" (" + columns + ") SELECT " + columns +
+                    " FROM demo.\"" + table + "\" ORDER BY rowid");
         }
-        db.exec("ALTER TABLE sales RENAME TO sales_v2");
-        db.exec(salesSql);
-        db.exec(
-            "INSERT INTO sales SELECT id, occurred_at, payment_method, gross_total_pesos, cash_total_pesos,"
-            " cash_rounding_delta_pesos, cash_received_pesos, cancelled_at, cancellation_stock_mode"
-            " FROM sales_v2 ORDER BY rowid");
-        db.exec("DROP TABLE sales_v2");
-        db.exec("DROP TABLE cash_sessions");
         db.exec("PRAGMA user_version = 1");
         transaction.commit();
-        db.exec("VACUUM");
+        db.exec("DETACH DATABASE demo");
     }
     return QDir(folder->path()).filePath(QString::fromLatin1(minimarketDatabaseFileName));
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sqlite3.h>
 #include <thread>
@@ -143,17 +144,84 @@ void createEmpty(const QString& path, const QString& folder) {
     ::close(handle);
 }
 
+// Gives the copy its blocks before it is written, so that a disk too full for it is told before anything
+// is copied. Filesystems that cannot (FAT on a USB drive) find out as they write.
+void reserveBlocks(const QString& part, off_t size, const QString& folder) {
+    const int handle = ::open(nativePath(part).c_str(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0) {
+        throwSystemError("Cannot open " + nativePath(part), errno, folder);
+    }
+    const int reserved = ::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, size);
+    const int error = errno;
+    ::close(handle);
+    if (reserved != 0 && error != EOPNOTSUPP && error != ENOSYS) {
+        throwSystemError("Cannot reserve " + std::to_string(size) + " bytes for " + nativePath(part), error,
+                         folder);
+    }
+}
+
+// Syncs a file while it is written, a step at a time, on a thread of its own, at most one step behind the
+// writer. Left to the end, the sync of a copy as large as the store sends it all to the disk at once, and
+// every other sync waits behind it meanwhile, the counter's commit of a sale among them; a step's few
+// megabytes keep that wait to milliseconds, and the disk writes one step while the next is copied.
+class SteppedSync {
+public:
+    SteppedSync(const QString& path, const QString& folder)
+        : _path(path)
+        , _folder(folder)
+        , _handle(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (_handle < 0) {
+            throwSystemError("Cannot open " + nativePath(path) + " to sync it", errno, folder);
+        }
+    }
+    ~SteppedSync() {
+        if (_syncing.valid()) {
+            _syncing.wait();
+        }
+        ::close(_handle);
+    }
+    SteppedSync(const SteppedSync&) = delete;
+    SteppedSync& operator=(const SteppedSync&) = delete;
+
+    // After each step: waits for the sync of the step before, and starts this one's.
+    void step() {
+        finish();
+        _syncing = std::async(std::launch::async,
+                              [handle = _handle] { return ::fdatasync(handle) == 0 ? 0 : errno; });
+    }
+
+    // Waits for the last sync started.
+    void finish() {
+        if (!_syncing.valid()) {
+            return;
+        }
+        if (const int error = _syncing.get(); error != 0) {
+            throwSystemError("Cannot sync " + nativePath(_path), error, _folder);
+        }
+    }
+
+private:
+    QString _path;
+    QString _folder;
+    int _handle;
+    std::future<int> _syncing;
+};
+
 // Copies the state that the source's open read transaction sees into the empty file at `part`.
 void copyPages(SQLite::Database& source, const QString& part, const QString& folder,
                const std::atomic<bool>* stop, int pagesPerStep) {
     std::optional<SQLite::Database> destination;
     try {
         destination.emplace(nativePath(part), SQLite::OPEN_READWRITE);
-        // The file is synced as a whole once it is complete: a journal and syncs while it is written
-        // would only slow it down, and a copy cut short is never used.
+        // A copy cut short is never used: it needs no journal, and it is synced step by step below.
         destination->exec("PRAGMA journal_mode = OFF");
         destination->exec("PRAGMA synchronous = OFF");
+        reserveBlocks(part,
+                      static_cast<off_t>(countOf(source, "PRAGMA page_count")) *
+                          countOf(source, "PRAGMA page_size"),
+                      folder);
         SQLite::Backup backup(*destination, source);
+        SteppedSync synced(part, folder);
         int result = SQLITE_OK;
         while (result != SQLITE_DONE) {
             if (stop != nullptr && stop->load()) {
@@ -163,7 +231,9 @@ void copyPages(SQLite::Database& source, const QString& part, const QString& fol
             if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            synced.step();
         }
+        synced.finish();
     } catch (const SQLite::Exception& error) {
         throwWriteError(error, destination ? destination->getHandle() : nullptr, folder);
     }
@@ -174,6 +244,8 @@ void copyPages(SQLite::Database& source, const QString& part, const QString& fol
 void makeSingleFile(const QString& part, const QString& folder) {
     try {
         SQLite::Database copy(nativePath(part), SQLite::OPEN_READWRITE);
+        // Synced once verified, with whatever the steps left.
+        copy.exec("PRAGMA synchronous = OFF");
         copy.exec("PRAGMA journal_mode = DELETE");
     } catch (const SQLite::Exception& error) {
         throwWriteError(error, nullptr, folder);

@@ -52,7 +52,7 @@ struct StoreSnapshot {
 };
 StoreSnapshot takeStoreSnapshot(const QString& livePath, const QString& folder,
                                 const std::function<QString(const StoreContents&)>& fileName,
-                                const std::atomic<bool>* stop = nullptr, int pagesPerStep = 4096);
+                                const std::atomic<bool>* stop = nullptr, int pagesPerStep = 1024);
 
 // Whether the store at that path holds any sale; read on a read-only connection of its own.
 bool storeHasSales(const QString& path);
