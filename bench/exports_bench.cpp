@@ -1,10 +1,14 @@
-// The exports and the best sellers over the sales model's list of demo sales (20 000 products, about one
-// sale in a hundred cancelled), in Santiago's time zone. Budgets: a month's export at most 2 s, the best
-// sellers of a month at most 300 ms.
+// The exports and the best sellers over the sales model's list of demo sales of a busy shop (20 000
+// products, about 25 000 sales a month, one sale in a hundred cancelled), in Santiago's time zone.
+// Budgets: a month's export at most 2 s, a year's at most 15 s with no frame over 50 ms, the best sellers
+// of a month at most 300 ms.
 //
 // MonthExport: exportSales of the last whole month of the demo to a workbook in a temporary folder: the
 // lines read in steps, the sheets built and the file written. Every iteration also times the floor: the
 // same cells written by libxlsxwriter in a bare loop from values made beforehand.
+// YearExport: the twelve whole months before the newest sale's exported as MonthExport does, the event
+//   loop running meanwhile as the window's would: longest_frame_ms, the longest the thread went without
+//   running a timer of 2 ms, and progress_steps, the times the progress bar was moved.
 // MonthBestSellers: bestSellersOf the same month (the lines read in steps and tallied).
 //
 // Counters: ms, the mean in milliseconds; budget_share, that over the budget; sales, the month's;
@@ -21,6 +25,7 @@
 #include "support/demo_registry.h"
 #include "support/timing.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,21 +40,28 @@ namespace {
 
 constexpr int demoProducts = 20000;
 
+// A busy shop: about 25 000 sales a month, however many it holds.
+constexpr int salesPerMonth = 25000;
+
 struct Shop : DemoRegistry {
     explicit Shop(int sales)
-        : DemoRegistry(demoProducts, sales) {
+        : DemoRegistry(demoProducts, sales, std::max(4, sales / salesPerMonth)) {
         QCoro::waitFor(model().loadSales());
         if (model().sales().size() != static_cast<std::size_t>(sales)) {
             throw std::runtime_error("The sales model did not load the demo sales");
         }
         LocalTime localTime;
         // The last whole month: the one before the newest sale's.
-        lastMonth = ReportRange::month(localTime.date(model().sales()[0].occurredAt).addMonths(-1));
+        const QDate newest = localTime.date(model().sales()[0].occurredAt);
+        lastMonth = ReportRange::month(newest.addMonths(-1));
+        // The twelve whole months before the newest sale's.
+        lastYear = ReportRange{lastMonth.first.addMonths(-11), lastMonth.last};
     }
 
     MinimarketSalesController& model() { return registry->get<MinimarketSalesController>(); }
 
     ReportRange lastMonth;
+    ReportRange lastYear;
 };
 
 std::map<int, std::unique_ptr<Shop>> shops;
@@ -186,12 +198,53 @@ void MonthBestSellers(benchmark::State& state) {
     state.counters["products_sold"] = static_cast<double>(sold);
 }
 
+void YearExport(benchmark::State& state) {
+    Shop& shop = shopWith(static_cast<int>(state.range(0)));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.xlsx"));
+    double seconds = 0;
+    double longestFrame = 0;
+    int progressSteps = 0;
+    for (auto _ : state) {
+        const FrameGapWatch frames;
+        const auto start = SteadyClock::now();
+        bool done = false;
+        std::optional<FileWriteFailure> failure;
+        auto exporting = [&]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<FileWriteFailure>> job = exportSales(
+                &shop.model(), shop.lastYear, ExportFormat::workbook, path, [&](double) { ++progressSteps; });
+            failure = co_await job;
+            done = true;
+        };
+        QCoro::Task<> run = exporting();
+        // Waits for events as the window's loop does, rather than spinning beside the writer.
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        const double iteration = secondsBetween(start, SteadyClock::now());
+        if (failure) {
+            state.SkipWithError(failure->sentence.toStdString().c_str());
+            break;
+        }
+        seconds += iteration;
+        longestFrame = std::max(longestFrame, frames.longestSeconds());
+        state.SetIterationTime(iteration);
+    }
+    const double ms = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ms"] = ms;
+    state.counters["budget_share"] = ms / 15000.0;
+    state.counters["longest_frame_ms"] = longestFrame * 1000.0;
+    state.counters["progress_steps"] = progressSteps / static_cast<double>(state.iterations());
+    state.counters["sales"] = static_cast<double>(salesInRange(shop.model().sales(), shop.lastYear).size());
+}
+
 BENCHMARK(MonthExport)
     ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(YearExport)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MonthBestSellers)
     ->Arg(100000)
     ->Arg(1000000)

@@ -23,6 +23,8 @@
 //   list struck through; sale_marked_ms, to the sales model holding the sale as cancelled (before the
 //   detail reloads the catalogue and closes).
 // DailyReports, MonthlyReports: a tap on the report's card, to its rows painted.
+// DayChart, MonthChart: a tap on the newest row of that report, to its detail painted with the chart of
+//   the takings per hour or per day.
 
 #include "app/brenlovan_app.h"
 #include "app/startup.h"
@@ -49,7 +51,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -408,28 +409,6 @@ void Charge(benchmark::State& state) {
     state.counters["catalogue_ms"] = total.catalogue * 1000 / n;
 }
 
-// The longest that the window's thread went without running a timer of 1 ms: no frame could be painted
-// sooner, whoever kept the thread busy.
-class FrameWatch {
-public:
-    FrameWatch() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            const auto now = SteadyClock::now();
-            longest = std::max(longest, secondsBetween(_last, now));
-            _last = now;
-        });
-        _timer.start();
-    }
-
-    double longest = 0;
-
-private:
-    QTimer _timer;
-    SteadyClock::time_point _last = SteadyClock::now();
-};
-
 // "Respaldar ahora" into a folder, and the counter charging cart after cart until the copy is done.
 void ChargeDuringSnapshot(benchmark::State& state) {
     Program& program = programWith(static_cast<int>(state.range(0)));
@@ -446,7 +425,7 @@ void ChargeDuringSnapshot(benchmark::State& state) {
     double longestFrame = 0;
     for (auto _ : state) {
         fillCart(program, stored);
-        const FrameWatch frames;
+        const FrameGapWatch frames;
         const auto start = SteadyClock::now();
         bool done = false;
         std::exception_ptr failure;
@@ -470,7 +449,7 @@ void ChargeDuringSnapshot(benchmark::State& state) {
             ++charges;
         }
         state.SetIterationTime(secondsBetween(start, SteadyClock::now()));
-        longestFrame = frames.longest;
+        longestFrame = frames.longestSeconds();
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -581,6 +560,44 @@ void MonthlyReports(benchmark::State& state) {
     openReport(state, "monthlyReportCard");
 }
 
+// A tap on the newest row of the report's list, to the detail's chart painted.
+void openReportChart(benchmark::State& state, const char* card, const char* detailScreen) {
+    Program& program = programWith(static_cast<int>(state.range(0)));
+    while (program.window->navigator().canGoBack()) {
+        program.back();
+    }
+    program.openSales();
+    program.back();
+    program.tapUntil("reportsCard", [&] { return program.shows("minimarketReportsScreen"); });
+    program.tapUntil(card, [&] { return program.showsRows("reportList") && !program.sales().isLoading(); });
+    double seconds = 0;
+    for (auto _ : state) {
+        timed(state, seconds, [&] {
+            program.clickRow("reportList", 0);
+            program.runUntil([&] {
+                if (!program.shows(detailScreen)) {
+                    return false;
+                }
+                auto* chart = program.current()->findChild<QWidget*>(QStringLiteral("takingsChartView"));
+                return chart != nullptr && chart->isVisible();
+            });
+            program.window->repaint();
+        });
+        state.PauseTiming();
+        program.back();
+        state.ResumeTiming();
+    }
+    reportMs(state, seconds);
+}
+
+void DayChart(benchmark::State& state) {
+    openReportChart(state, "dailyReportCard", "dailyReportDetailScreen");
+}
+
+void MonthChart(benchmark::State& state) {
+    openReportChart(state, "monthlyReportCard", "monthlyReportDetailScreen");
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(0)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -599,6 +616,8 @@ BENCHMARK(SaleDetail)->Apply(largeSizes)->Iterations(20);
 BENCHMARK(CancelSale)->Apply(largeSizes)->Iterations(10);
 BENCHMARK(DailyReports)->Apply(largeSizes)->Iterations(5);
 BENCHMARK(MonthlyReports)->Apply(largeSizes)->Iterations(5);
+BENCHMARK(DayChart)->Apply(largeSizes)->Iterations(5);
+BENCHMARK(MonthChart)->Apply(largeSizes)->Iterations(5);
 
 } // namespace
 

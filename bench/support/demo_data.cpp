@@ -111,13 +111,13 @@ struct PlannedSale {
 
 class DemoData {
 public:
-    DemoData(int productCount, int saleCount, std::uint32_t seed)
+    DemoData(int productCount, int saleCount, std::uint32_t seed, int months)
         : _random(seed)
         , _ids(_random) {
         // A busy shop sells about a hundred thousand times a year: a longer history for more sales.
         const int years = std::max(3, (saleCount + 99'999) / 100'000);
         const Instant now = Clock().nowUtc();
-        const Instant firstSale = now - days(years * 365);
+        const Instant firstSale = now - (months > 0 ? days(months * 365 / 12) : days(years * 365));
         for (int i = 0; i < productCount; ++i) {
             _products.push_back(product(i, firstSale - days(30)));
         }
@@ -302,11 +302,11 @@ private:
 
 } // namespace
 
-void fillDemoData(SqliteMinimarketDatabase& store, int products, int sales, std::uint32_t seed) {
-    DemoData(products, sales, seed).write(store);
+void fillDemoData(SqliteMinimarketDatabase& store, int products, int sales, std::uint32_t seed, int months) {
+    DemoData(products, sales, seed, months).write(store);
 }
 
-void fillDemoShop(SqliteMinimarketDatabase& store, int products, int sales) {
+void fillDemoShop(SqliteMinimarketDatabase& store, int products, int sales, int months) {
     store.completeMinimarketOnboarding(QStringLiteral("Minimarket Don Pepe"));
-    fillDemoData(store, products, sales);
+    fillDemoData(store, products, sales, 2024, months);
 }

@@ -7,10 +7,10 @@
 
 class SqliteMinimarketDatabase;
 
-// The program's registry over a copy of a demo shop (demoShopFile) in a temporary databases folder,
-// built as at start-up.
+// The program's registry over a copy of a demo shop (demoShopFile, over that many months) in a temporary
+// databases folder, built as at start-up.
 struct DemoRegistry {
-    DemoRegistry(int products, int sales);
+    DemoRegistry(int products, int sales, int months = 0);
 
     SqliteMinimarketDatabase& store() const;
 

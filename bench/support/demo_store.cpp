@@ -25,9 +25,11 @@ QString dataFolder() {
 
 } // namespace
 
-QString demoShopFile(int products, int sales) {
+QString demoShopFile(int products, int sales, int months) {
+    const QString over = months > 0 ? QStringLiteral("_over_%1_months").arg(months) : QString();
     const QString file =
-        QDir(dataFolder()).filePath(QStringLiteral("demo_%1_products_%2_sales.db").arg(products).arg(sales));
+        QDir(dataFolder())
+            .filePath(QStringLiteral("demo_%1_products_%2_sales%3.db").arg(products).arg(sales).arg(over));
     if (QFile::exists(file)) {
         return file;
     }
@@ -36,19 +38,19 @@ QString demoShopFile(int products, int sales) {
     // Made under another name, so that an interrupted run leaves no half-made store behind.
     const QString making = file + QStringLiteral(".making");
     QFile::remove(making);
-    makeDemoShopFile(making, products, sales);
+    makeDemoShopFile(making, products, sales, months);
     if (!QFile::rename(making, file)) {
         throw std::runtime_error("Cannot keep the demo store " + file.toStdString());
     }
     return file;
 }
 
-void makeDemoShopFile(const QString& path, int products, int sales) {
+void makeDemoShopFile(const QString& path, int products, int sales, int months) {
     auto store = SqliteMinimarketDatabase::open(path);
     // A file being made need not survive a power cut; the random keys of three indexes want a large cache.
     store->connection().exec("PRAGMA synchronous = OFF");
     store->connection().exec("PRAGMA cache_size = -1000000");
-    fillDemoShop(*store, products, sales);
+    fillDemoShop(*store, products, sales, months);
 }
 
 QString copyOfStore(const QString& file, const QString& folder) {

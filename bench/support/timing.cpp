@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -33,4 +34,15 @@ void nextFrame(QWidget& window) {
     if (!watcher.updated) {
         throw std::runtime_error("No frame was drawn within half a second");
     }
+}
+
+FrameGapWatch::FrameGapWatch() {
+    _timer.setTimerType(Qt::PreciseTimer);
+    _timer.setInterval(2);
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+        const auto now = SteadyClock::now();
+        _longest = std::max(_longest, secondsBetween(_last, now));
+        _last = now;
+    });
+    _timer.start();
 }

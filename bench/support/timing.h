@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <chrono>
 #include <ctime>
 
@@ -22,3 +23,16 @@ inline double threadCpuSeconds() {
 // Runs the event loop until the window's next frame was painted: the posted layout requests, then the
 // update request that paints what changed. Throws when no frame comes within half a second.
 void nextFrame(QWidget& window);
+
+// The longest that the thread went without running a timer of 2 ms while the watch lived: no frame could
+// be painted sooner, whatever kept the thread busy.
+class FrameGapWatch {
+public:
+    FrameGapWatch();
+    double longestSeconds() const { return _longest; }
+
+private:
+    QTimer _timer;
+    SteadyClock::time_point _last = SteadyClock::now();
+    double _longest = 0;
+};

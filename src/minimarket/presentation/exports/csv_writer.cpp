@@ -17,7 +17,7 @@ QString field(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
-QString cellText(const ExportCell& cell) {
+QString cellText(const ExportCell& cell, ExportColumnKind kind) {
     if (const auto* text = std::get_if<QString>(&cell)) {
         return field(*text);
     }
@@ -25,7 +25,7 @@ QString cellText(const ExportCell& cell) {
         return QString::number(*whole);
     }
     if (const auto* decimal = std::get_if<double>(&cell)) {
-        return QString::number(*decimal, 'f', 3).replace(u'.', u',');
+        return QString::number(*decimal, 'f', kind == ExportColumnKind::percent ? 1 : 3).replace(u'.', u',');
     }
     if (const auto* date = std::get_if<QDate>(&cell)) {
         return date->toString(QStringLiteral("dd-MM-yyyy"));
@@ -36,13 +36,13 @@ QString cellText(const ExportCell& cell) {
     return {};
 }
 
-void appendRow(QString& out, const ExportRow& cells, std::size_t columns) {
-    for (std::size_t c = 0; c < columns; ++c) {
+void appendRow(QString& out, const ExportRow& cells, const std::vector<ExportColumn>& columns) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) {
             out += u';';
         }
         if (c < cells.size()) {
-            out += cellText(cells[c]);
+            out += cellText(cells[c], columns[c].kind);
         }
     }
     out += QStringLiteral("\r\n");
@@ -65,12 +65,12 @@ QByteArray csvBytes(const ExportSheet& sheet) {
     for (const ExportColumn& column : sheet.columns) {
         header.emplace_back(column.title);
     }
-    appendRow(text, header, sheet.columns.size());
+    appendRow(text, header, sheet.columns);
     for (const ExportRow& row : sheet.rows) {
-        appendRow(text, row, sheet.columns.size());
+        appendRow(text, row, sheet.columns);
     }
     if (!sheet.totals.empty()) {
-        appendRow(text, sheet.totals, sheet.columns.size());
+        appendRow(text, sheet.totals, sheet.columns);
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }

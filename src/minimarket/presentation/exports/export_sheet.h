@@ -15,6 +15,7 @@ enum class ExportColumnKind {
     count,    // a whole number
     pesos,    // whole pesos, shown "$1.990"
     quantity, // units as whole numbers (std::int64_t), kilograms with three decimals (double)
+    percent,  // a share in percent with one decimal (double): 12.5 for 12,5 %
     date,
     dateTime, // local wall-clock time
 };

@@ -10,10 +10,9 @@ namespace {
 
 using Kind = ExportColumnKind;
 
-// How a sheet names a sale. Sales have no number of their own yet: their identifier stands in, and the
-// number takes its place here once sales carry one.
-QString saleReference(const Sale& sale) {
-    return sale.id().value();
+// How a sheet names a sale: by the number that its receipt and the sales list show.
+ExportCell saleReference(const Sale& sale) {
+    return ExportCell(std::int64_t{sale.number()});
 }
 
 ExportCell pesos(std::int64_t amount) {
@@ -46,7 +45,7 @@ SalesExportBuilder::SalesExportBuilder(ReportRange range)
     _sales.fileSuffix = QStringLiteral("ventas");
     _sales.columns = {
         {QStringLiteral("Fecha y hora"), Kind::dateTime, 17},
-        {QStringLiteral("Venta"), Kind::text, 38},
+        {QStringLiteral("Venta"), Kind::count, 9},
         {QStringLiteral("Total cobrado"), Kind::pesos, 14},
         {QStringLiteral("Ventas brutas"), Kind::pesos, 14},
         {QStringLiteral("Neto"), Kind::pesos, 12},
@@ -58,7 +57,7 @@ SalesExportBuilder::SalesExportBuilder(ReportRange range)
     _lines.name = QStringLiteral("Líneas");
     _lines.fileSuffix = QStringLiteral("lineas");
     _lines.columns = {
-        {QStringLiteral("Fecha y hora"), Kind::dateTime, 17}, {QStringLiteral("Venta"), Kind::text, 38},
+        {QStringLiteral("Fecha y hora"), Kind::dateTime, 17}, {QStringLiteral("Venta"), Kind::count, 9},
         {QStringLiteral("Producto"), Kind::text, 30},         {QStringLiteral("Código"), Kind::text, 16},
         {QStringLiteral("Cantidad"), Kind::quantity, 10},     {QStringLiteral("Unidad"), Kind::text, 8},
         {QStringLiteral("Precio unitario"), Kind::pesos, 14}, {QStringLiteral("Subtotal"), Kind::pesos, 12},
@@ -77,7 +76,7 @@ void SalesExportBuilder::add(const Sale& sale) {
     Day& day = found->second;
     const SaleSummary summary = summaryOf(sale);
     const bool counted = !sale.cancelledAt();
-    const QString reference = saleReference(sale);
+    const ExportCell reference = saleReference(sale);
     const std::int64_t net = netOfGross(sale.grossTotalPesos());
     _sales.rows.push_back({
         local,
@@ -116,9 +115,29 @@ void SalesExportBuilder::add(const Sale& sale) {
     }
 }
 
-// The one place of the daily summary's columns and cells. Cost, profit and margin join here, a column
-// and a cell each, once the shop records what its products cost.
+// The one place of the daily summary's columns and cells. Cost, profit and margin join them when a line of
+// the period has a cost, that is once the shop records what its products cost.
 ExportSheet SalesExportBuilder::dailySheet() const {
+    ReportFigures all;
+    int allCancelled = 0;
+    std::int64_t allCash = 0;
+    std::int64_t allCard = 0;
+    std::int64_t allTransfer = 0;
+    for (const auto& [date, day] : _days) {
+        all.count += day.figures.count;
+        all.charged = addPesos(all.charged, day.figures.charged);
+        all.gross = addPesos(all.gross, day.figures.gross);
+        all.rounding = addPesos(all.rounding, day.figures.rounding);
+        all.cost = addPesos(all.cost, day.figures.cost);
+        all.costedGross = addPesos(all.costedGross, day.figures.costedGross);
+        all.linesWithoutCost += day.figures.linesWithoutCost;
+        allCancelled += day.cancelled;
+        allCash = addPesos(allCash, day.cash);
+        allCard = addPesos(allCard, day.card);
+        allTransfer = addPesos(allTransfer, day.transfer);
+    }
+    const bool withCost = all.costedGross != 0;
+
     ExportSheet sheet;
     sheet.name = QStringLiteral("Resumen diario");
     sheet.fileSuffix = QStringLiteral("resumen_diario");
@@ -135,38 +154,40 @@ ExportSheet SalesExportBuilder::dailySheet() const {
         {QStringLiteral("Transferencia"), Kind::pesos, 14},
         {QStringLiteral("Redondeo efectivo"), Kind::pesos, 12},
     };
-    const auto cells = [](ExportCell first, const ReportFigures& figures, int cancelled, std::int64_t cash,
-                          std::int64_t card, std::int64_t transfer) {
-        return ExportRow{first,
-                         std::int64_t{figures.count},
-                         std::int64_t{cancelled},
-                         pesos(figures.charged),
-                         pesos(figures.gross),
-                         pesos(figures.net()),
-                         pesos(figures.tax()),
-                         pesos(cash),
-                         pesos(card),
-                         pesos(transfer),
-                         pesos(figures.rounding)};
+    if (withCost) {
+        sheet.columns.insert(sheet.columns.end(), {
+                                                      {QStringLiteral("Costo de ventas"), Kind::pesos, 14},
+                                                      {QStringLiteral("Utilidad"), Kind::pesos, 12},
+                                                      {QStringLiteral("Margen %"), Kind::percent, 10},
+                                                      {QStringLiteral("Líneas sin costo"), Kind::count, 10},
+                                                  });
+    }
+    const auto cells = [withCost](ExportCell first, const ReportFigures& figures, int cancelled,
+                                  std::int64_t cash, std::int64_t card, std::int64_t transfer) {
+        ExportRow row{first,
+                      std::int64_t{figures.count},
+                      std::int64_t{cancelled},
+                      pesos(figures.charged),
+                      pesos(figures.gross),
+                      pesos(figures.net()),
+                      pesos(figures.tax()),
+                      pesos(cash),
+                      pesos(card),
+                      pesos(transfer),
+                      pesos(figures.rounding)};
+        if (withCost) {
+            const std::optional<double> margin = figures.margin();
+            row.insert(row.end(), {pesos(figures.cost), pesos(figures.profit()),
+                                   margin ? ExportCell(*margin * 100.0) : ExportCell(),
+                                   std::int64_t{figures.linesWithoutCost}});
+        }
+        return row;
     };
-    ReportFigures all;
-    int cancelled = 0;
-    std::int64_t cash = 0;
-    std::int64_t card = 0;
-    std::int64_t transfer = 0;
     for (const auto& [date, day] : _days) {
         sheet.rows.push_back(cells(date, day.figures, day.cancelled, day.cash, day.card, day.transfer));
-        all.count += day.figures.count;
-        all.charged = addPesos(all.charged, day.figures.charged);
-        all.gross = addPesos(all.gross, day.figures.gross);
-        all.rounding = addPesos(all.rounding, day.figures.rounding);
-        cancelled += day.cancelled;
-        cash = addPesos(cash, day.cash);
-        card = addPesos(card, day.card);
-        transfer = addPesos(transfer, day.transfer);
     }
     // The period's net and IVA are worked out on its gross sum, as the monthly report does.
-    sheet.totals = cells(QStringLiteral("Total"), all, cancelled, cash, card, transfer);
+    sheet.totals = cells(QStringLiteral("Total"), all, allCancelled, allCash, allCard, allTransfer);
     return sheet;
 }
 
@@ -186,5 +207,11 @@ std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
     lines.totals = {
         QStringLiteral("Total"), QString(), QString(), QString(), ExportCell(), QString(), ExportCell(),
         pesos(_linesTotal)};
-    return {dailySheet(), std::move(sales), std::move(lines)};
+    // Moved in one by one: a list in braces would copy a year of rows.
+    std::vector<ExportSheet> sheets;
+    sheets.reserve(3);
+    sheets.push_back(dailySheet());
+    sheets.push_back(std::move(sales));
+    sheets.push_back(std::move(lines));
+    return sheets;
 }

@@ -36,13 +36,17 @@ QCoro::Task<std::optional<FileWriteFailure>> exportSales(MinimarketSalesControll
                                    failureSentence(read.failure)};
     }
 
-    auto sheets = std::make_shared<const std::vector<ExportSheet>>(std::move(*builder).takeSheets());
+    auto sheets = std::make_shared<std::vector<ExportSheet>>(std::move(*builder).takeSheets());
     builder.reset();
     auto outcome = std::make_shared<std::optional<FileWriteFailure>>();
-    std::unique_ptr<QThread> writer(QThread::create([sheets, outcome, format, path] {
-        *outcome =
-            format == ExportFormat::workbook ? writeWorkbook(*sheets, path) : writeCsvFiles(*sheets, path);
-    }));
+    std::unique_ptr<QThread> writer(
+        QThread::create([sheets = std::move(sheets), outcome, format, path]() mutable {
+            // The rows of a year are freed here too, not on the window's thread when the job ends.
+            const std::vector<ExportSheet> written = std::move(*sheets);
+            sheets.reset();
+            *outcome = format == ExportFormat::workbook ? writeWorkbook(written, path)
+                                                        : writeCsvFiles(written, path);
+        }));
     writer->start();
     QCoro::Task<bool> writing = qCoro(writer.get()).waitForFinished();
     co_await std::move(writing);

@@ -23,6 +23,7 @@ struct Formats {
     lxw_format* count;
     lxw_format* units;
     lxw_format* kilograms;
+    lxw_format* percent;
     lxw_format* date;
     lxw_format* dateTime;
     lxw_format* totalText;
@@ -46,6 +47,7 @@ struct Formats {
         count = make("0", false);
         units = make("0", false);
         kilograms = make("0.000", false);
+        percent = make("0.0", false);
         date = make("dd-mm-yyyy", false);
         dateTime = make("dd-mm-yyyy hh:mm", false);
         totalText = make(nullptr, true);
@@ -73,7 +75,8 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Expo
                                                                   : formats.count;
         worksheet_write_number(sheet, row, column, static_cast<double>(*whole), format);
     } else if (const auto* decimal = std::get_if<double>(&cell)) {
-        worksheet_write_number(sheet, row, column, *decimal, formats.kilograms);
+        worksheet_write_number(sheet, row, column, *decimal,
+                               kind == ExportColumnKind::percent ? formats.percent : formats.kilograms);
     } else if (const auto* date = std::get_if<QDate>(&cell)) {
         worksheet_write_number(sheet, row, column, excelSerial(*date), formats.date);
     } else if (const auto* dateTime = std::get_if<QDateTime>(&cell)) {

@@ -12,7 +12,10 @@ namespace {
 constexpr auto stepLength = std::chrono::milliseconds(12);
 // Sales read together: enough for the store to read their rows by a few scans, few enough to take well
 // under a step.
-constexpr std::size_t salesPerRead = 256;
+constexpr std::size_t salesPerRead = 128;
+// However fast the reads, a step ends after this many, so that the window's turn never waits on the
+// machine's speed.
+constexpr int readsPerStep = 16;
 
 } // namespace
 
@@ -23,6 +26,7 @@ QCoro::Task<StepsOutcome> readSalesInSteps(MinimarketSalesController* model, Sal
     std::size_t done = 0;
     while (done < positions.size()) {
         const auto stepEnd = std::chrono::steady_clock::now() + stepLength;
+        int reads = 0;
         do {
             const std::size_t end = std::min(positions.size(), done + salesPerRead);
             std::vector<SaleSummary> summaries;
@@ -38,7 +42,8 @@ QCoro::Task<StepsOutcome> readSalesInSteps(MinimarketSalesController* model, Sal
                 each(sale);
             }
             done = end;
-        } while (done < positions.size() && std::chrono::steady_clock::now() < stepEnd);
+        } while (done < positions.size() && ++reads < readsPerStep &&
+                 std::chrono::steady_clock::now() < stepEnd);
         if (progress) {
             progress(static_cast<double>(done) / static_cast<double>(positions.size()));
         }

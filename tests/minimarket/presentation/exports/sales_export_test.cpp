@@ -19,10 +19,11 @@
 
 namespace {
 
-// A sale with a fixed reference, so that the files it goes to can be compared as bytes.
-Sale numbered(const QString& id, Sale sale, std::optional<std::int64_t> received = std::nullopt) {
+// A sale with a fixed number, so that the files it goes to can be compared as bytes.
+Sale numbered(std::int64_t number, Sale sale, std::optional<std::int64_t> received = std::nullopt) {
     SaleFields fields = sale.fields();
-    fields.id = SaleId(id);
+    fields.id = SaleId(QStringLiteral("venta-%1").arg(number));
+    fields.number = number;
     fields.cashReceivedPesos = received;
     return Sale(std::move(fields));
 }
@@ -42,18 +43,16 @@ std::vector<Sale> novemberSales() {
     const Product tea = ProductSeed(QStringLiteral("Té; Ceylán \"premium\"")).price(2490).build();
     const Product avocado = weighed(QStringLiteral("Plátano"), 1990);
     return {
-        numbered(QStringLiteral("venta-4"),
+        numbered(4,
                  makeSale({productLine(bread, 3), customLine(QStringLiteral("Varios"), 136)},
                           instantAt("2026-11-03T23:45:00Z"), PaymentMethod::cash),
                  2000),
         cancelled(numbered(
-            QStringLiteral("venta-3"),
-            makeSale({productLine(tea, 1)}, instantAt("2026-11-03T15:00:00Z"), PaymentMethod::card))),
-        numbered(QStringLiteral("venta-2"), makeSale({productLine(avocado, 250), productLine(tea, 2)},
-                                                     instantAt("2026-11-02T12:30:00Z"), PaymentMethod::card)),
+            3, makeSale({productLine(tea, 1)}, instantAt("2026-11-03T15:00:00Z"), PaymentMethod::card))),
+        numbered(2, makeSale({productLine(avocado, 250), productLine(tea, 2)},
+                             instantAt("2026-11-02T12:30:00Z"), PaymentMethod::card)),
         numbered(
-            QStringLiteral("venta-1"),
-            makeSale({productLine(bread, 5)}, instantAt("2026-11-02T11:05:00Z"), PaymentMethod::transfer)),
+            1, makeSale({productLine(bread, 5)}, instantAt("2026-11-02T11:05:00Z"), PaymentMethod::transfer)),
     };
 }
 
@@ -202,7 +201,9 @@ TEST_F(SalesExportTest, TheWorkbookHoldsTheReportsFiguresAsRealExcelTypes) {
     EXPECT_EQ(sales[1][0]["v"], "2026-11-02T08:05:00");
     EXPECT_EQ(sales[1][0]["t"], "d");
     EXPECT_EQ(sales[1][0]["f"], "dd-mm-yyyy hh:mm");
-    EXPECT_EQ(sales[1][1]["v"], "venta-1");
+    // The sale by the number the store gave it.
+    EXPECT_EQ(sales[1][1]["v"], model.sales()[model.sales().size() - 1].number);
+    EXPECT_EQ(sales[1][1]["t"], "n");
     EXPECT_EQ(sales[1][6]["v"], "Transferencia");
     EXPECT_EQ(sales[3][8]["v"], "Anulada");
     EXPECT_EQ(sales[4][7]["v"], 2000); // received in cash
@@ -245,20 +246,56 @@ TEST_F(SalesExportTest, CsvFilesAreWhatOtherProgramsRead) {
         QByteArray("\xEF\xBB\xBF"
                    "Fecha y hora;Venta;Total cobrado;Ventas brutas;Neto;IVA 19 %;Medio de pago;Recibido;"
                    "Estado\r\n"
-                   "02-11-2026 08:05;venta-1;1000;1000;840;160;Transferencia;;Finalizada\r\n"
-                   "02-11-2026 09:30;venta-2;5478;5478;4603;875;Tarjeta;;Finalizada\r\n"
-                   "03-11-2026 12:00;venta-3;2490;2490;2092;398;Tarjeta;;Anulada\r\n"
-                   "03-11-2026 20:45;venta-4;740;736;618;118;Efectivo;2000;Finalizada\r\n"
+                   "02-11-2026 08:05;1;1000;1000;840;160;Transferencia;;Finalizada\r\n"
+                   "02-11-2026 09:30;2;5478;5478;4603;875;Tarjeta;;Finalizada\r\n"
+                   "03-11-2026 12:00;3;2490;2490;2092;398;Tarjeta;;Anulada\r\n"
+                   "03-11-2026 20:45;4;740;736;618;118;Efectivo;2000;Finalizada\r\n"
                    "Total (sin anuladas);;7218;7214;6062;1152;;;\r\n"));
     EXPECT_EQ(fileBytes(base + QStringLiteral("_lineas.csv")),
               QByteArray("\xEF\xBB\xBF"
                          "Fecha y hora;Venta;Producto;Código;Cantidad;Unidad;Precio unitario;Subtotal\r\n"
-                         "02-11-2026 08:05;venta-1;Pan amasado;;5;un.;200;1000\r\n"
-                         "02-11-2026 09:30;venta-2;Plátano;2000123;0,250;kg;1990;498\r\n"
-                         "02-11-2026 09:30;venta-2;\"Té; Ceylán \"\"premium\"\"\";;2;un.;2490;4980\r\n"
-                         "03-11-2026 20:45;venta-4;Pan amasado;;3;un.;200;600\r\n"
-                         "03-11-2026 20:45;venta-4;Varios;;;;;136\r\n"
+                         "02-11-2026 08:05;1;Pan amasado;;5;un.;200;1000\r\n"
+                         "02-11-2026 09:30;2;Plátano;2000123;0,250;kg;1990;498\r\n"
+                         "02-11-2026 09:30;2;\"Té; Ceylán \"\"premium\"\"\";;2;un.;2490;4980\r\n"
+                         "03-11-2026 20:45;4;Pan amasado;;3;un.;200;600\r\n"
+                         "03-11-2026 20:45;4;Varios;;;;;136\r\n"
                          "Total;;;;;;;7214\r\n"));
+}
+
+// Once a line of the period has a cost, the daily summary adds the cost of goods sold, the profit, the
+// margin over the lines with a cost and how many lines have none, as the reports work them out; a day
+// without a costed line has no margin.
+TEST_F(SalesExportTest, TheDailySummaryShowsCostAndProfitOnceTheShopRecordsCosts) {
+    const Product rice = ProductSeed(QStringLiteral("Arroz")).price(1190).cost(800).build();
+    const Product bread = ProductSeed(QStringLiteral("Pan")).price(200).build();
+    const std::vector<Sale> sales{
+        numbered(2,
+                 makeSale({productLine(bread, 2)}, instantAt("2026-11-03T15:00:00Z"), PaymentMethod::card)),
+        numbered(1, makeSale({productLine(rice, 2), productLine(bread, 1)}, instantAt("2026-11-02T15:00:00Z"),
+                             PaymentMethod::card)),
+    };
+    const ReportRange range{QDate(2026, 11, 2), QDate(2026, 11, 3)};
+    const QString chosen = out.filePath(QStringLiteral("ventas.csv"));
+    ASSERT_FALSE(writeCsvFiles(sheetsOf(range, sales), chosen));
+
+    ReportFigures first;
+    first.add(summaryOf(sales[1]));
+    ReportFigures all = first;
+    all.add(summaryOf(sales[0]));
+    ASSERT_EQ(first.cost, 1600);
+    ASSERT_EQ(first.linesWithoutCost, 1);
+    const QString firstMargin = QString::number(*first.margin() * 100.0, 'f', 1).replace(u'.', u',');
+    const QString allMargin = QString::number(*all.margin() * 100.0, 'f', 1).replace(u'.', u',');
+    const QStringList rows =
+        QString::fromUtf8(fileBytes(out.filePath(QStringLiteral("ventas_resumen_diario.csv"))).mid(3))
+            .split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(rows[0].endsWith(
+        QStringLiteral(";Redondeo efectivo;Costo de ventas;Utilidad;Margen %;Líneas sin costo")));
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;1600;%1;%2;1").arg(first.profit()).arg(firstMargin)))
+        << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";0;0;%1;;1").arg(netOfGross(400)))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].endsWith(QStringLiteral(";0;1600;%1;%2;2").arg(all.profit()).arg(allMargin)))
+        << rows[3].toStdString();
 }
 
 // A folder that refuses the file, or a disk that fills while it is written: a clear sentence, nothing
