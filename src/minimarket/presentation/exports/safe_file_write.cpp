@@ -60,12 +60,14 @@ QString temporaryPathFor(const QString& finalPath) {
 
 std::optional<FileWriteFailure>
 writeFileSafely(const QString& finalPath, const std::function<bool(const QString& temporaryPath)>& write) {
-    const QString temporary = temporaryPathFor(finalPath);
     errno = 0;
-    int error = 0;
-    if (!write(temporary)) {
-        error = errno != 0 ? errno : EIO;
-    } else {
+    const bool written = write(temporaryPathFor(finalPath));
+    return putFileInPlace(finalPath, written ? 0 : (errno != 0 ? errno : EIO));
+}
+
+std::optional<FileWriteFailure> putFileInPlace(const QString& finalPath, int error) {
+    const QString temporary = temporaryPathFor(finalPath);
+    if (error == 0) {
         error = syncFile(temporary);
     }
     if (error == 0 && std::rename(QFile::encodeName(temporary).constData(),

@@ -16,5 +16,10 @@ struct FileWriteFailure {
 std::optional<FileWriteFailure>
 writeFileSafely(const QString& finalPath, const std::function<bool(const QString& temporaryPath)>& write);
 
+// The end of writeFileSafely, for a temporary file written bit by bit: when writing it ended without an
+// error (`error`, an errno, is 0), flushes it to the disk and renames it over the final name; on any
+// failure removes it and says why.
+std::optional<FileWriteFailure> putFileInPlace(const QString& finalPath, int error);
+
 // The temporary name that writeFileSafely writes under.
 QString temporaryPathFor(const QString& finalPath);

@@ -57,10 +57,10 @@ SalesExportBuilder::SalesExportBuilder(ReportRange range)
     _lines.name = QStringLiteral("Líneas");
     _lines.fileSuffix = QStringLiteral("lineas");
     _lines.columns = {
-        {QStringLiteral("Fecha y hora"), Kind::dateTime, 17}, {QStringLiteral("Venta"), Kind::count, 9},
-        {QStringLiteral("Producto"), Kind::text, 30},         {QStringLiteral("Código"), Kind::text, 16},
-        {QStringLiteral("Cantidad"), Kind::quantity, 10},     {QStringLiteral("Unidad"), Kind::text, 8},
-        {QStringLiteral("Precio unitario"), Kind::pesos, 14}, {QStringLiteral("Subtotal"), Kind::pesos, 12},
+        {QStringLiteral("Venta"), Kind::count, 9},     {QStringLiteral("Producto"), Kind::text, 30},
+        {QStringLiteral("Código"), Kind::text, 16},    {QStringLiteral("Cantidad"), Kind::quantity, 10},
+        {QStringLiteral("Unidad"), Kind::text, 8},     {QStringLiteral("Precio unitario"), Kind::pesos, 14},
+        {QStringLiteral("Subtotal"), Kind::pesos, 12},
     };
     for (QDate day = range.first; day <= range.last; day = day.addDays(1)) {
         _days.emplace(day, Day{});
@@ -102,7 +102,6 @@ void SalesExportBuilder::add(const Sale& sale) {
 
     for (const SaleLine& line : sale.lines()) {
         _lines.rows.push_back({
-            local,
             reference,
             line.label(),
             line.productCodeSnapshot() ? ExportCell(line.productCodeSnapshot()->value()) : ExportCell(),
@@ -191,6 +190,33 @@ ExportSheet SalesExportBuilder::dailySheet() const {
     return sheet;
 }
 
+namespace {
+
+ExportSheet withoutRows(const ExportSheet& sheet) {
+    ExportSheet head;
+    head.name = sheet.name;
+    head.fileSuffix = sheet.fileSuffix;
+    head.columns = sheet.columns;
+    return head;
+}
+
+ExportSheet takenRows(ExportSheet& sheet) {
+    ExportSheet taken = withoutRows(sheet);
+    taken.rows = std::move(sheet.rows);
+    sheet.rows.clear();
+    return taken;
+}
+
+} // namespace
+
+std::vector<ExportSheet> SalesExportBuilder::sheets() const {
+    return {withoutRows(dailySheet()), withoutRows(_sales), withoutRows(_lines)};
+}
+
+std::pair<ExportSheet, ExportSheet> SalesExportBuilder::takeRows() {
+    return {takenRows(_sales), takenRows(_lines)};
+}
+
 std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
     ExportSheet sales = std::move(_sales);
     const std::int64_t net = _salesTotals.net();
@@ -204,9 +230,8 @@ std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
                     ExportCell(),
                     QString()};
     ExportSheet lines = std::move(_lines);
-    lines.totals = {
-        QStringLiteral("Total"), QString(), QString(), QString(), ExportCell(), QString(), ExportCell(),
-        pesos(_linesTotal)};
+    lines.totals = {QStringLiteral("Total"), QString(), QString(), ExportCell(), QString(), ExportCell(),
+                    pesos(_linesTotal)};
     // Moved in one by one: a list in braces would copy a year of rows.
     std::vector<ExportSheet> sheets;
     sheets.reserve(3);

@@ -8,8 +8,10 @@
 #include "minimarket/presentation/reports/sales_report.h"
 
 #include <QDate>
+#include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The three sheets of an export, "Resumen diario", "Ventas" and "Líneas", filled one sale at a time in
@@ -19,9 +21,19 @@ class SalesExportBuilder {
 public:
     explicit SalesExportBuilder(ReportRange range);
 
+    // Where "Ventas" and "Líneas" stand among the sheets.
+    static constexpr std::size_t salesSheet = 1;
+    static constexpr std::size_t linesSheet = 2;
+
     // A sale with its lines. Sales outside the range are ignored; a cancelled sale is listed in "Ventas"
     // and counted as cancelled, its lines left out.
     void add(const Sale& sale);
+    // The sheets as they stand, without their rows: names, suffixes and columns (the daily summary's
+    // columns are sure only once every sale was added).
+    std::vector<ExportSheet> sheets() const;
+    // The rows of "Ventas" and of "Líneas" added since the last call, taken out of the builder, each under
+    // its sheet's columns: a long period goes to the file while it is still being read.
+    std::pair<ExportSheet, ExportSheet> takeRows();
     // The sheets, taken out of the builder: a year of lines is not copied on the way to the file.
     std::vector<ExportSheet> takeSheets() &&;
 

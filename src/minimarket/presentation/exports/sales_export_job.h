@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minimarket/presentation/exports/safe_file_write.h"
+#include "minimarket/presentation/exports/export_files.h"
 #include "minimarket/presentation/exports/sales_export.h"
 
 #include <QCoro/QCoroTask>
@@ -10,12 +10,11 @@
 
 class MinimarketSalesController;
 
-enum class ExportFormat { workbook, csv };
-
 // Exports the model's sales of the range to the chosen file: their lines read in steps between frames,
-// then the files written on a worker thread of their own (they hold only copies of the figures), so the
-// window stays responsive over a whole year. `progress` hears the share done (0..1). Answers why it
-// failed, in the owner's words, or nothing.
+// each step's rows handed at once to a thread of the export's own that writes them (it holds only copies
+// of the figures), so the file is written while the period is read and the window stays responsive over a
+// whole year. `progress` hears the share done (0..1). Answers why it failed, in the owner's words, or
+// nothing; a failure or an export dropped midway leaves no file behind.
 QCoro::Task<std::optional<FileWriteFailure>> exportSales(MinimarketSalesController* model, ReportRange range,
                                                          ExportFormat format, QString path,
                                                          std::function<void(double)> progress);

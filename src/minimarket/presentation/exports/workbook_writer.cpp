@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace {
@@ -86,62 +88,121 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Expo
     }
 }
 
-void writeSheet(lxw_workbook* workbook, const ExportSheet& table, const Formats& formats) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, table.name.toUtf8().constData());
-    // Widths are set before any cell: the constant-memory mode writes each row as it goes.
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             table.columns[c].width, nullptr);
-    }
-    worksheet_freeze_panes(sheet, 1, 0);
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                               table.columns[c].title.toUtf8().constData(), formats.header);
-    }
-    lxw_row_t row = 1;
-    for (const ExportRow& cells : table.rows) {
-        for (std::size_t c = 0; c < cells.size() && c < table.columns.size(); ++c) {
-            writeCell(sheet, row, static_cast<lxw_col_t>(c), cells[c], table.columns[c].kind, formats, false);
+class WorkbookWriter : public ExportFileWriter {
+public:
+    WorkbookWriter(const QString& path, const std::vector<ExportSheet>& tables)
+        : _path(path) {
+        const QByteArray fileName = QFile::encodeName(temporaryPathFor(path));
+        // libxlsxwriter opens the file only when it closes the workbook and then tells little of why it
+        // failed; opening it first gives the system's reason for a folder that refuses it.
+        std::FILE* probe = std::fopen(fileName.constData(), "wb");
+        if (probe == nullptr) {
+            _error = errno;
+            return;
         }
-        ++row;
+        std::fclose(probe);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        _workbook = workbook_new_opt(fileName.constData(), &options);
+        if (_workbook == nullptr) {
+            _error = ENOMEM;
+            return;
+        }
+        _formats.emplace(_workbook);
+        // Every sheet now, in the file's order; each sheet's rows may then come in any order of sheets.
+        for (const ExportSheet& table : tables) {
+            _sheets.push_back({workbook_add_worksheet(_workbook, table.name.toUtf8().constData()), 0});
+        }
     }
-    for (std::size_t c = 0; c < table.totals.size() && c < table.columns.size(); ++c) {
-        writeCell(sheet, row, static_cast<lxw_col_t>(c), table.totals[c], table.columns[c].kind, formats,
-                  true);
+
+    ~WorkbookWriter() override {
+        if (_finished) {
+            return;
+        }
+        // Dropped unfinished: the temporary files go, nothing is put in place.
+        if (_workbook != nullptr) {
+            workbook_close(_workbook);
+        }
+        std::remove(QFile::encodeName(temporaryPathFor(_path)).constData());
     }
-}
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    void append(std::size_t position, const ExportSheet& table) override {
+        if (_error != 0) {
+            return;
+        }
+        Sheet& sheet = _sheets.at(position);
+        if (sheet.nextRow == 0) {
+            start(sheet, table);
+        }
+        for (const ExportRow& cells : table.rows) {
+            writeRow(sheet, table, cells, false);
+        }
+    }
+
+    std::optional<FileWriteFailure> finish(const std::vector<ExportSheet>& tables) override {
+        for (std::size_t position = 0; position < tables.size() && _error == 0; ++position) {
+            append(position, tables[position]);
+            if (!tables[position].totals.empty()) {
+                writeRow(_sheets[position], tables[position], tables[position].totals, true);
+            }
+        }
+        if (_workbook != nullptr) {
+            errno = 0;
+            const lxw_error closed = workbook_close(_workbook);
+            _workbook = nullptr;
+            if (closed != LXW_NO_ERROR && _error == 0) {
+                _error = errno != 0 ? errno : EIO;
+            }
+        }
+        _finished = true;
+        return putFileInPlace(_path, _error);
+    }
+
+private:
+    struct Sheet {
+        lxw_worksheet* worksheet;
+        lxw_row_t nextRow;
+    };
+
+    // Widths, the frozen header and the header row, before any cell: the constant-memory mode writes
+    // each row as it goes.
+    void start(Sheet& sheet, const ExportSheet& table) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            worksheet_set_column(sheet.worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 table.columns[c].width, nullptr);
+        }
+        worksheet_freeze_panes(sheet.worksheet, 1, 0);
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            worksheet_write_string(sheet.worksheet, 0, static_cast<lxw_col_t>(c),
+                                   table.columns[c].title.toUtf8().constData(), _formats->header);
+        }
+        sheet.nextRow = 1;
+    }
+
+    void writeRow(Sheet& sheet, const ExportSheet& table, const ExportRow& cells, bool total) {
+        if (sheet.nextRow == 0) {
+            start(sheet, table);
+        }
+        for (std::size_t c = 0; c < cells.size() && c < table.columns.size(); ++c) {
+            writeCell(sheet.worksheet, sheet.nextRow, static_cast<lxw_col_t>(c), cells[c],
+                      table.columns[c].kind, *_formats, total);
+        }
+        ++sheet.nextRow;
+    }
+
+    QString _path;
+    lxw_workbook* _workbook = nullptr;
+    std::optional<Formats> _formats;
+    std::vector<Sheet> _sheets;
+    int _error = 0;
+    bool _finished = false;
+};
 
 } // namespace
 
-std::optional<FileWriteFailure> writeWorkbook(const std::vector<ExportSheet>& sheets, const QString& path) {
-    return writeFileSafely(path, [&sheets](const QString& temporaryPath) {
-        const QByteArray fileName = QFile::encodeName(temporaryPath);
-        // libxlsxwriter opens the file only when it closes the workbook and then tells little of why it
-        // failed; opening it first gives the system's reason for a folder that refuses it.
-        if (std::FILE* probe = std::fopen(fileName.constData(), "wb")) {
-            std::fclose(probe);
-        } else {
-            return false;
-        }
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
-        if (workbook == nullptr) {
-            errno = ENOMEM;
-            return false;
-        }
-        const Formats formats(workbook);
-        for (const ExportSheet& sheet : sheets) {
-            writeSheet(workbook, sheet, formats);
-        }
-        errno = 0;
-        const lxw_error closed = workbook_close(workbook);
-        if (closed != LXW_NO_ERROR) {
-            if (errno == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        return true;
-    });
+std::unique_ptr<ExportFileWriter> openWorkbookWriter(const QString& path,
+                                                     const std::vector<ExportSheet>& tables) {
+    return std::make_unique<WorkbookWriter>(path, tables);
 }

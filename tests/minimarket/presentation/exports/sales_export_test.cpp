@@ -214,15 +214,16 @@ TEST_F(SalesExportTest, TheWorkbookHoldsTheReportsFiguresAsRealExcelTypes) {
     // The lines of the counted sales: a weighed product in kilograms, accents as they are.
     const nlohmann::json& lines = book["sheets"]["Líneas"];
     ASSERT_EQ(lines.size(), 1U + 5U + 1U);
-    EXPECT_EQ(lines[0][3]["v"], "Código");
-    EXPECT_EQ(lines[1][2]["v"], "Pan amasado");
-    EXPECT_EQ(lines[1][4]["v"], 5);
-    EXPECT_EQ(lines[2][2]["v"], "Plátano");
-    EXPECT_EQ(lines[2][4]["v"], 0.25);
-    EXPECT_EQ(lines[2][4]["f"], "0.000");
-    EXPECT_EQ(lines[2][5]["v"], "kg");
-    EXPECT_EQ(lines[2][6]["v"], 1990);
-    EXPECT_EQ(lines.back()[7]["v"], month.gross);
+    EXPECT_EQ(lines[0][2]["v"], "Código");
+    EXPECT_EQ(lines[1][0]["v"], sales[1][1]["v"]) << "the line names its sale by the sale's number";
+    EXPECT_EQ(lines[1][1]["v"], "Pan amasado");
+    EXPECT_EQ(lines[1][3]["v"], 5);
+    EXPECT_EQ(lines[2][1]["v"], "Plátano");
+    EXPECT_EQ(lines[2][3]["v"], 0.25);
+    EXPECT_EQ(lines[2][3]["f"], "0.000");
+    EXPECT_EQ(lines[2][4]["v"], "kg");
+    EXPECT_EQ(lines[2][5]["v"], 1990);
+    EXPECT_EQ(lines.back()[6]["v"], month.gross);
 }
 
 // The CSV files of two days, byte for byte: a byte-order mark, ";" between fields, a decimal comma,
@@ -253,13 +254,13 @@ TEST_F(SalesExportTest, CsvFilesAreWhatOtherProgramsRead) {
                    "Total (sin anuladas);;7218;7214;6062;1152;;;\r\n"));
     EXPECT_EQ(fileBytes(base + QStringLiteral("_lineas.csv")),
               QByteArray("\xEF\xBB\xBF"
-                         "Fecha y hora;Venta;Producto;Código;Cantidad;Unidad;Precio unitario;Subtotal\r\n"
-                         "02-11-2026 08:05;1;Pan amasado;;5;un.;200;1000\r\n"
-                         "02-11-2026 09:30;2;Plátano;2000123;0,250;kg;1990;498\r\n"
-                         "02-11-2026 09:30;2;\"Té; Ceylán \"\"premium\"\"\";;2;un.;2490;4980\r\n"
-                         "03-11-2026 20:45;4;Pan amasado;;3;un.;200;600\r\n"
-                         "03-11-2026 20:45;4;Varios;;;;;136\r\n"
-                         "Total;;;;;;;7214\r\n"));
+                         "Venta;Producto;Código;Cantidad;Unidad;Precio unitario;Subtotal\r\n"
+                         "1;Pan amasado;;5;un.;200;1000\r\n"
+                         "2;Plátano;2000123;0,250;kg;1990;498\r\n"
+                         "2;\"Té; Ceylán \"\"premium\"\"\";;2;un.;2490;4980\r\n"
+                         "4;Pan amasado;;3;un.;200;600\r\n"
+                         "4;Varios;;;;;136\r\n"
+                         "Total;;;;;;7214\r\n"));
 }
 
 // Once a line of the period has a cost, the daily summary adds the cost of goods sold, the profit, the
@@ -375,4 +376,21 @@ TEST(SalesExportSteps, ALongExportLetsTheWindowRunBetweenSteps) {
     EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](double done) { return done < 0.75; }), 1);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0);
+    // Written step by step as it was read: one header, every sale once and in order, the totals last.
+    const QString chosen = folder.filePath(QStringLiteral("ventas.csv"));
+    const QStringList rows =
+        QString::fromUtf8(fileBytes(folder.filePath(QStringLiteral("ventas_ventas.csv"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 3000 + 1);
+    EXPECT_TRUE(
+        rows[0].endsWith(QStringLiteral("Fecha y hora;Venta;Total cobrado;Ventas brutas;Neto;IVA 19 %;"
+                                        "Medio de pago;Recibido;Estado")));
+    const SaleSummaryList& listed = model.sales();
+    for (int row = 1; row <= 3000; ++row) {
+        ASSERT_EQ(rows[row].section(u';', 1, 1).toUInt(),
+                  listed[listed.size() - static_cast<std::size_t>(row)].number)
+            << row;
+    }
+    EXPECT_TRUE(rows.back().startsWith(QStringLiteral("Total (sin anuladas);")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
 }
