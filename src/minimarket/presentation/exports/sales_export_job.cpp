@@ -19,6 +19,9 @@ namespace {
 // (a workbook is compressed then) takes the rest.
 constexpr double readShare = 0.4;
 constexpr double writeShare = 0.4;
+// Steps read ahead of the writer at most: the reading is faster, and a year of rows waiting in memory
+// would take hundreds of megabytes.
+constexpr std::size_t stepsAhead = 8;
 
 // A thread that runs the jobs handed to it, one after the other. Dropped, it drops the jobs not yet
 // started and waits for the one running.
@@ -37,6 +40,12 @@ public:
     }
     WriterThread(const WriterThread&) = delete;
     WriterThread& operator=(const WriterThread&) = delete;
+
+    // Jobs handed over and not yet started.
+    std::size_t waiting() {
+        const std::lock_guard lock(_mutex);
+        return _jobs.size();
+    }
 
     void post(std::function<void()> job) {
         {
@@ -113,7 +122,8 @@ QCoro::Task<std::optional<FileWriteFailure>> exportSales(MinimarketSalesControll
             });
             read = done;
             tell();
-        });
+        },
+        [&writerThread] { return writerThread.waiting() < stepsAhead; });
     // The call is made apart from its co_await: GCC 12 may destroy the temporaries of a co_await
     // expression twice, and these own memory.
     const StepsOutcome outcome = co_await std::move(reading);

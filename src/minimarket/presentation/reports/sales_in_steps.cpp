@@ -12,17 +12,18 @@ namespace {
 constexpr auto stepLength = std::chrono::milliseconds(12);
 // Sales read together: enough for the store to read their rows by a few scans, few enough to take well
 // under a step.
-constexpr std::size_t salesPerRead = 128;
+constexpr std::size_t salesPerRead = 256;
 // However fast the reads, a step ends after this many, so that the window's turn never waits on the
 // machine's speed.
-constexpr int readsPerStep = 16;
+constexpr int readsPerStep = 8;
 
 } // namespace
 
 QCoro::Task<StepsOutcome> readSalesInSteps(MinimarketSalesController* model, SaleSummaryList sales,
                                            std::vector<std::uint32_t> positions,
                                            std::function<void(const Sale&)> each,
-                                           std::function<void(double)> progress) {
+                                           std::function<void(double)> progress,
+                                           std::function<bool()> mayGoOn) {
     std::size_t done = 0;
     while (done < positions.size()) {
         const auto stepEnd = std::chrono::steady_clock::now() + stepLength;
@@ -49,6 +50,9 @@ QCoro::Task<StepsOutcome> readSalesInSteps(MinimarketSalesController* model, Sal
         }
         if (done < positions.size()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            while (mayGoOn && !mayGoOn()) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            }
         }
     }
     co_return StepsOutcome{};
