@@ -422,6 +422,10 @@ QCoro::Task<> ShopBackupService::confirmRestore() {
             return snapshotInto(live, beforeFolder, ShopSnapshotKind::beforeRestore, nullptr);
         });
         co_await keeping;
+        // A copy that reached the chosen folder answers the folder's last failure.
+        if (beforeFolder == folder()) {
+            _preferences.open()->remove(lastFailureKey);
+        }
         renameDurably(candidate, pendingRestorePath(_livePath));
     } catch (...) {
         discardRestore();

@@ -168,7 +168,11 @@ TEST_F(ShopBackupServiceTest, ARestoredCopyGivesBackTheSameRows) {
     EXPECT_EQ(candidate.live.sales, 5);
     EXPECT_EQ(candidate.copy.shopName, QStringLiteral("Almacén Rosita"));
     EXPECT_EQ(candidate.copy.products, 2);
+    // The folder was missing once; the copy kept before restoring reaches it and answers that.
+    service.recordFailure(
+        std::make_exception_ptr(StoreCopyError(StoreCopyError::Reason::folderMissing, "gone")));
     finish(service.confirmRestore());
+    EXPECT_TRUE(service.lastFailure().isEmpty());
 
     // The live store as it was is kept first, like a manual copy.
     const std::vector<ShopCopy> listed = service.localCopies();

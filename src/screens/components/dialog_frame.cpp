@@ -1,13 +1,39 @@
 #include "screens/components/dialog_frame.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Gives the dialog, as it is shown, the height its wrapped texts need at its width. Its first size is
+// worked out before the theme's fonts reach its labels, and a long text would be cut off.
+class FitsWrappedText : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QDialog*>(watched);
+            if (dialog->hasHeightForWidth()) {
+                const int needed = dialog->heightForWidth(dialog->width());
+                if (needed > dialog->height()) {
+                    dialog->resize(dialog->width(), needed);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 DialogFrame::DialogFrame(QDialog* dialog, const QString& title)
     : _dialog(dialog) {
+    dialog->installEventFilter(new FitsWrappedText(dialog));
     dialog->setWindowTitle(title);
 
     auto* heading = new QLabel(title, dialog);

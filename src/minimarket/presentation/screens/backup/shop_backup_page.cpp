@@ -72,6 +72,11 @@ QString count(std::int64_t number) {
     return formatClp(number).mid(1); // "$1.234" without its sign
 }
 
+// "1 venta", "3.000 ventas".
+QString counted(std::int64_t number, const QString& one, const QString& many) {
+    return count(number) + QLatin1Char(' ') + (number == 1 ? one : many);
+}
+
 QString localTimeOfStored(const QString& stored) {
     const QDateTime at = QDateTime::fromString(stored, Qt::ISODateWithMs);
     return at.isValid() ? formatSaleDateTime(at.toLocalTime()) : stored;
@@ -109,9 +114,11 @@ void fillCopyList(QTreeWidget* list, const std::vector<ShopCopy>& copies) {
 }
 
 QString contentsLine(const StoreContents& contents) {
-    QString line = QStringLiteral("«%1», %2 productos, %3 ventas")
-                       .arg(contents.shopName.isEmpty() ? QStringLiteral("sin nombre") : contents.shopName,
-                            count(contents.products), count(contents.sales));
+    QString line =
+        QStringLiteral("«%1», %2, %3")
+            .arg(contents.shopName.isEmpty() ? QStringLiteral("sin nombre") : contents.shopName,
+                 counted(contents.products, QStringLiteral("producto"), QStringLiteral("productos")),
+                 counted(contents.sales, QStringLiteral("venta"), QStringLiteral("ventas")));
     if (!contents.newestSaleAt.isEmpty()) {
         line += QStringLiteral(", la última del ") + localTimeOfStored(contents.newestSaleAt);
     }
@@ -149,9 +156,10 @@ QString restoreComparison(const StoreContents& copy, const StoreContents& live) 
     const std::int64_t lostSales = live.sales - copy.sales;
     if (lostSales > 0) {
         text +=
-            QStringLiteral("Se perderán %1 ventas registradas después de la copia, y todo lo demás que se "
-                           "hizo en la tienda desde entonces (productos, precios, stock).")
-                .arg(count(lostSales));
+            (lostSales == 1 ? QStringLiteral("Se perderá 1 venta registrada")
+                            : QStringLiteral("Se perderán %1 ventas registradas").arg(count(lostSales))) +
+            QStringLiteral(" después de la copia, y todo lo demás que se hizo en la tienda desde entonces "
+                           "(productos, precios, stock).");
     } else {
         text += QStringLiteral("Se perderá todo lo que se hizo en la tienda después de la copia (ventas, "
                                "productos, precios, stock).");

@@ -98,7 +98,7 @@ TEST_F(ShopBackupPageTest, BacksUpNowListsTheCopyAndRestoresItAfterSayingWhatIsL
     ConfirmDialog* asked = nullptr;
     QTRY_VERIFY((asked = page->findChild<ConfirmDialog*>()) != nullptr);
     const QString text = asked->findChild<QLabel*>(QStringLiteral("dialogTextLabel"))->text();
-    EXPECT_TRUE(text.contains(QStringLiteral("La copia: «Mi Tienda», 1 productos, 2 ventas")))
+    EXPECT_TRUE(text.contains(QStringLiteral("La copia: «Mi Tienda», 1 producto, 2 ventas")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("La tienda ahora: «Mi Tienda», 2 productos, 5 ventas")))
         << text.toStdString();
@@ -174,6 +174,20 @@ TEST_F(ShopBackupPageTest, TheMainMenuSaysWhenTheShopHasNoCopyAndOpensThePage) {
     EXPECT_EQ(notice->text(), QStringLiteral("La tienda todavía no tiene ninguna copia de respaldo"));
     QTest::mouseClick(notice, Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<ShopBackupPage*>(shell.current()) != nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// One product and one lost sale are said in the singular, as a shop reads them.
+TEST(RestoreComparison, SaysOneInTheSingular) {
+    const QString text = restoreComparison(StoreContents{QStringLiteral("Mi Tienda"), 1, 1, {}},
+                                           StoreContents{QStringLiteral("Mi Tienda"), 2, 2, {}});
+    EXPECT_TRUE(text.contains(QStringLiteral("La copia: «Mi Tienda», 1 producto, 1 venta.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Se perderá 1 venta registrada después de la copia")))
+        << text.toStdString();
 }
 
 } // namespace
