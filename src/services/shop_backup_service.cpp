@@ -155,6 +155,10 @@ void ShopBackupService::recordDriveFailure(std::exception_ptr failure) {
     _preferences.open()->setValue(lastDriveFailureKey, _describe(failure));
 }
 
+void ShopBackupService::_folderAnswered() {
+    _preferences.open()->remove(lastFailureKey);
+}
+
 void ShopBackupService::_recordSuccess() {
     _preferences.open()->setValue(lastSuccessKey, QDateTime::currentMSecsSinceEpoch());
 }
@@ -264,7 +268,7 @@ QCoro::Task<> ShopBackupService::takeSnapshot(ShopSnapshotKind kind) {
                     return snapshotInto(live, chosen, kind, stop);
                 });
             snapshot = co_await taking;
-            _preferences.open()->remove(lastFailureKey);
+            _folderAnswered();
             _rotate(chosen);
         } catch (const StoreCopyError& error) {
             if (error.reason() == StoreCopyError::Reason::stopped) {
@@ -352,7 +356,7 @@ ShopCopy ShopBackupService::takeSnapshotHere(ShopSnapshotKind kind) {
         recordFailure(std::current_exception());
         throw;
     }
-    _preferences.open()->remove(lastFailureKey);
+    _folderAnswered();
     _recordSuccess();
     _rotate(chosen);
     return copy;
@@ -422,9 +426,8 @@ QCoro::Task<> ShopBackupService::confirmRestore() {
             return snapshotInto(live, beforeFolder, ShopSnapshotKind::beforeRestore, nullptr);
         });
         co_await keeping;
-        // A copy that reached the chosen folder answers the folder's last failure.
         if (beforeFolder == folder()) {
-            _preferences.open()->remove(lastFailureKey);
+            _folderAnswered();
         }
         renameDurably(candidate, pendingRestorePath(_livePath));
     } catch (...) {

@@ -131,6 +131,8 @@ private:
     QString _folderForBeforeRestore() const;
     QString _stagingFolder() const;
     void _makeDrive();
+    // A copy reached the chosen folder: its last failure no longer stands.
+    void _folderAnswered();
     void _recordSuccess();
     void _rotate(const QString& folder);
     QCoro::Task<> _upload(StoreSnapshot snapshot);

@@ -58,13 +58,6 @@ QString temporaryPathFor(const QString& finalPath) {
     return finalPath + QStringLiteral(".part");
 }
 
-std::optional<FileWriteFailure>
-writeFileSafely(const QString& finalPath, const std::function<bool(const QString& temporaryPath)>& write) {
-    errno = 0;
-    const bool written = write(temporaryPathFor(finalPath));
-    return putFileInPlace(finalPath, written ? 0 : (errno != 0 ? errno : EIO));
-}
-
 std::optional<FileWriteFailure> putFileInPlace(const QString& finalPath, int error) {
     const QString temporary = temporaryPathFor(finalPath);
     if (error == 0) {

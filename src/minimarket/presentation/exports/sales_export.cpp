@@ -67,13 +67,24 @@ SalesExportBuilder::SalesExportBuilder(ReportRange range)
     }
 }
 
+void SalesExportBuilder::Day::add(const Sale& sale, const SaleSummary& summary) {
+    if (sale.cancelledAt()) {
+        ++cancelled;
+        return;
+    }
+    figures.add(summary);
+    std::int64_t& byMethod = sale.paymentMethod() == PaymentMethod::cash   ? cash
+                             : sale.paymentMethod() == PaymentMethod::card ? card
+                                                                           : transfer;
+    byMethod = addPesos(byMethod, chargedPesos(summary));
+}
+
 void SalesExportBuilder::add(const Sale& sale) {
     const QDateTime local = _localTime.dateTime(sale.occurredAt());
     const auto found = _days.find(local.date());
     if (found == _days.end()) {
         return;
     }
-    Day& day = found->second;
     const SaleSummary summary = summaryOf(sale);
     const bool counted = !sale.cancelledAt();
     const ExportCell reference = saleReference(sale);
@@ -89,17 +100,11 @@ void SalesExportBuilder::add(const Sale& sale) {
         sale.cashReceivedPesos() ? pesos(*sale.cashReceivedPesos()) : ExportCell(),
         counted ? QStringLiteral("Finalizada") : QStringLiteral("Anulada"),
     });
+    found->second.add(sale, summary);
+    _period.add(sale, summary);
     if (!counted) {
-        ++day.cancelled;
         return;
     }
-    day.figures.add(summary);
-    _salesTotals.add(summary);
-    std::int64_t& byMethod = sale.paymentMethod() == PaymentMethod::cash   ? day.cash
-                             : sale.paymentMethod() == PaymentMethod::card ? day.card
-                                                                           : day.transfer;
-    byMethod = addPesos(byMethod, chargedPesos(summary));
-
     for (const SaleLine& line : sale.lines()) {
         _lines.rows.push_back({
             reference,
@@ -117,25 +122,7 @@ void SalesExportBuilder::add(const Sale& sale) {
 // The one place of the daily summary's columns and cells. Cost, profit and margin join them when a line of
 // the period has a cost, that is once the shop records what its products cost.
 ExportSheet SalesExportBuilder::dailySheet() const {
-    ReportFigures all;
-    int allCancelled = 0;
-    std::int64_t allCash = 0;
-    std::int64_t allCard = 0;
-    std::int64_t allTransfer = 0;
-    for (const auto& [date, day] : _days) {
-        all.count += day.figures.count;
-        all.charged = addPesos(all.charged, day.figures.charged);
-        all.gross = addPesos(all.gross, day.figures.gross);
-        all.rounding = addPesos(all.rounding, day.figures.rounding);
-        all.cost = addPesos(all.cost, day.figures.cost);
-        all.costedGross = addPesos(all.costedGross, day.figures.costedGross);
-        all.linesWithoutCost += day.figures.linesWithoutCost;
-        allCancelled += day.cancelled;
-        allCash = addPesos(allCash, day.cash);
-        allCard = addPesos(allCard, day.card);
-        allTransfer = addPesos(allTransfer, day.transfer);
-    }
-    const bool withCost = all.costedGross != 0;
+    const bool withCost = _period.figures.costedGross != 0;
 
     ExportSheet sheet;
     sheet.name = QStringLiteral("Resumen diario");
@@ -161,18 +148,18 @@ ExportSheet SalesExportBuilder::dailySheet() const {
                                                       {QStringLiteral("Líneas sin costo"), Kind::count, 10},
                                                   });
     }
-    const auto cells = [withCost](ExportCell first, const ReportFigures& figures, int cancelled,
-                                  std::int64_t cash, std::int64_t card, std::int64_t transfer) {
+    const auto cells = [withCost](ExportCell first, const Day& day) {
+        const ReportFigures& figures = day.figures;
         ExportRow row{first,
                       std::int64_t{figures.count},
-                      std::int64_t{cancelled},
+                      std::int64_t{day.cancelled},
                       pesos(figures.charged),
                       pesos(figures.gross),
                       pesos(figures.net()),
                       pesos(figures.tax()),
-                      pesos(cash),
-                      pesos(card),
-                      pesos(transfer),
+                      pesos(day.cash),
+                      pesos(day.card),
+                      pesos(day.transfer),
                       pesos(figures.rounding)};
         if (withCost) {
             const std::optional<double> margin = figures.margin();
@@ -183,10 +170,10 @@ ExportSheet SalesExportBuilder::dailySheet() const {
         return row;
     };
     for (const auto& [date, day] : _days) {
-        sheet.rows.push_back(cells(date, day.figures, day.cancelled, day.cash, day.card, day.transfer));
+        sheet.rows.push_back(cells(date, day));
     }
     // The period's net and IVA are worked out on its gross sum, as the monthly report does.
-    sheet.totals = cells(QStringLiteral("Total"), all, allCancelled, allCash, allCard, allTransfer);
+    sheet.totals = cells(QStringLiteral("Total"), _period);
     return sheet;
 }
 
@@ -219,13 +206,13 @@ std::pair<ExportSheet, ExportSheet> SalesExportBuilder::takeRows() {
 
 std::vector<ExportSheet> SalesExportBuilder::takeSheets() && {
     ExportSheet sales = std::move(_sales);
-    const std::int64_t net = _salesTotals.net();
+    const std::int64_t net = _period.figures.net();
     sales.totals = {QStringLiteral("Total (sin anuladas)"),
                     QString(),
-                    pesos(_salesTotals.charged),
-                    pesos(_salesTotals.gross),
+                    pesos(_period.figures.charged),
+                    pesos(_period.figures.gross),
                     pesos(net),
-                    pesos(_salesTotals.gross - net),
+                    pesos(_period.figures.gross - net),
                     QString(),
                     ExportCell(),
                     QString()};

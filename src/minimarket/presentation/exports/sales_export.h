@@ -44,6 +44,8 @@ private:
         std::int64_t cash = 0;
         std::int64_t card = 0;
         std::int64_t transfer = 0;
+
+        void add(const Sale& sale, const SaleSummary& summary);
     };
 
     ExportSheet dailySheet() const;
@@ -53,6 +55,7 @@ private:
     std::map<QDate, Day> _days;
     ExportSheet _sales;
     ExportSheet _lines;
-    ReportFigures _salesTotals;
+    Day _period; // the days added up
+
     std::int64_t _linesTotal = 0;
 };

@@ -181,10 +181,8 @@ private:
         sheet.nextRow = 1;
     }
 
+    // After start.
     void writeRow(Sheet& sheet, const ExportSheet& table, const ExportRow& cells, bool total) {
-        if (sheet.nextRow == 0) {
-            start(sheet, table);
-        }
         for (std::size_t c = 0; c < cells.size() && c < table.columns.size(); ++c) {
             writeCell(sheet.worksheet, sheet.nextRow, static_cast<lxw_col_t>(c), cells[c],
                       table.columns[c].kind, *_formats, total);
