@@ -47,6 +47,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -77,13 +78,7 @@ double residentMegabytes() {
 
 // A copy of the demo shop of that many sales, written to by the benchmarks of this run.
 QString shopFolder(int sales) {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
-    auto& folder = folders[sales];
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>();
-        copyOfStore(demoShopFile(demoProducts, sales), folder->path());
-    }
-    return folder->path();
+    return QFileInfo(demoStoreCopy(demoProducts, sales)).absolutePath();
 }
 
 // The program as main() starts it, over a shop's store.

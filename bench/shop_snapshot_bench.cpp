@@ -12,31 +12,16 @@
 #include "support/demo_store.h"
 #include "support/timing.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <stdexcept>
 
 namespace {
 
 constexpr int demoProducts = 20000;
-
-// A copy of the demo shop of that many sales for this run, in WAL mode as the program keeps it.
-const QString& demoStore(int sales) {
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    auto found = paths.find(sales);
-    if (found == paths.end()) {
-        const QString folder = dir.filePath(QString::number(sales));
-        QDir().mkpath(folder);
-        found = paths.emplace(sales, copyOfStore(demoShopFile(demoProducts, sales), folder)).first;
-    }
-    return found->second;
-}
 
 double timedRun(const QString& program, const QStringList& arguments) {
     const auto start = SteadyClock::now();
@@ -51,7 +36,7 @@ double timedRun(const QString& program, const QStringList& arguments) {
 }
 
 void Snapshot(benchmark::State& state) {
-    const QString& live = demoStore(static_cast<int>(state.range(0)));
+    const QString live = demoStoreCopy(demoProducts, static_cast<int>(state.range(0)));
     QTemporaryDir copies;
     const QString copy = copies.filePath(QStringLiteral("copia.db"));
     double snapshotSeconds = 0;

@@ -27,7 +27,6 @@
 #include "support/timing.h"
 
 #include <QCoro/QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
@@ -46,19 +45,6 @@ namespace {
 constexpr int demoProducts = 20000;
 // A sale's write does not depend on the size of the catalogue.
 constexpr int writeProducts = 80;
-
-// A copy of the demo shop of that many sales for this run.
-const QString& demoStore(int sales) {
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    auto found = paths.find(sales);
-    if (found == paths.end()) {
-        const QString folder = dir.filePath(QString::number(sales));
-        QDir().mkpath(folder);
-        found = paths.emplace(sales, copyOfStore(demoShopFile(demoProducts, sales), folder)).first;
-    }
-    return found->second;
-}
 
 sqlite3* openBare(const QString& path) {
     sqlite3* connection = nullptr;
@@ -175,7 +161,7 @@ std::map<int, double> historyReadSeconds; // per iteration, by number of sales
 
 void HistoryRead(benchmark::State& state) {
     const int saleCount = static_cast<int>(state.range(0));
-    const QString& path = demoStore(saleCount);
+    const QString path = demoStoreCopy(demoProducts, saleCount);
     sqlite3* bareConnection = openBare(path);
     std::optional<BareReads> bare(std::in_place, bareConnection, historyScans);
 
@@ -212,7 +198,7 @@ void HistoryRead(benchmark::State& state) {
 }
 
 void ListRecent(benchmark::State& state) {
-    const QString& path = demoStore(static_cast<int>(state.range(0)));
+    const QString path = demoStoreCopy(demoProducts, static_cast<int>(state.range(0)));
     auto store = SqliteMinimarketDatabase::open(path);
     sqlite3* bare = openBare(path);
     double storeSeconds = 0;

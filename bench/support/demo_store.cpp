@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -51,6 +54,16 @@ void makeDemoShopFile(const QString& path, int products, int sales, int months) 
     store->connection().exec("PRAGMA synchronous = OFF");
     store->connection().exec("PRAGMA cache_size = -1000000");
     fillDemoShop(*store, products, sales, months);
+}
+
+QString demoStoreCopy(int products, int sales) {
+    static std::map<std::pair<int, int>, std::pair<std::unique_ptr<QTemporaryDir>, QString>> copies;
+    auto& [folder, path] = copies[{products, sales}];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        path = copyOfStore(demoShopFile(products, sales), folder->path());
+    }
+    return path;
 }
 
 QString copyOfStore(const QString& file, const QString& folder) {

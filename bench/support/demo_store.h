@@ -12,5 +12,9 @@ QString demoShopFile(int products, int sales, int months = 0);
 // million sales in a few minutes.
 void makeDemoShopFile(const QString& path, int products, int sales, int months = 0);
 
+// A copy of the demo shop of that many products and sales for this run, for benchmarks that write to it:
+// made on first use, once for each size, in a temporary folder of its own. The copy's path.
+QString demoStoreCopy(int products, int sales);
+
 // A copy of a store file as the program's store file in the folder, for a benchmark that writes to it.
 QString copyOfStore(const QString& file, const QString& folder);
