@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -132,6 +133,9 @@ TEST_F(ReceiptPrintingTest, APrinterThatFailsLeavesTheCounterReadyAndTheSaleAsSt
           Case{"accepting and never reading", FakePrinter::Behaviour::neverReads, false, false},
           Case{"closing mid-write", FakePrinter::Behaviour::hangsUpMidWrite, false, false}}) {
         SCOPED_TRACE(c.what);
+        // The case before's notice goes, as after its seconds on show, so the wait below ends on this
+        // case's own notice: its print has then ended, and none is still running when the test ends.
+        shell.find<QLabel>(QStringLiteral("noticeLabel"))->hide();
         FakePrinter printer(c.behaviour);
         useDestination(ReceiptDestination::network,
                        c.refusing ? QStringLiteral("127.0.0.1:%1").arg(refusingPort()) : printer.address());
