@@ -1,5 +1,6 @@
 #include "minimarket/infrastructure/sqlite/store_snapshot.h"
 
+#include "minimarket/infrastructure/sqlite/gathered_writes_vfs.h"
 #include "minimarket/infrastructure/sqlite/sqlite_minimarket_database.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <future>
 #include <optional>
 #include <sqlite3.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -41,6 +44,7 @@ Reason reasonOf(int error, const QString& folder) {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // a file larger than the drive takes (4 GiB on FAT)
         return Reason::diskFull;
     case EROFS:
     case EACCES:
@@ -212,7 +216,8 @@ void copyPages(SQLite::Database& source, const QString& part, const QString& fol
                const std::atomic<bool>* stop, int pagesPerStep) {
     std::optional<SQLite::Database> destination;
     try {
-        destination.emplace(nativePath(part), SQLite::OPEN_READWRITE);
+        // Its pages gathered into large writes: SQLite alone writes a page per system call.
+        destination.emplace(nativePath(part), SQLite::OPEN_READWRITE, 0, gatheredWritesVfsName());
         // A copy cut short is never used: it needs no journal, and it is synced step by step below.
         destination->exec("PRAGMA journal_mode = OFF");
         destination->exec("PRAGMA synchronous = OFF");
@@ -230,6 +235,10 @@ void copyPages(SQLite::Database& source, const QString& part, const QString& fol
             result = backup.executeStep(pagesPerStep);
             if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The step's last pages are written before its sync starts.
+            if (const int written = writeGatheredPages(destination->getHandle()); written != SQLITE_OK) {
+                throw SQLite::Exception("Cannot write the copy", written);
             }
             synced.step();
         }
@@ -250,6 +259,46 @@ void makeSingleFile(const QString& part, const QString& folder) {
     } catch (const SQLite::Exception& error) {
         throwWriteError(error, nullptr, folder);
     }
+}
+
+// SQLite's quick check of each table with its indexes, and of the schema with the list of free pages,
+// shared out between two connections of their own. The check of the whole file in one is a single core's
+// work, seconds for a store of a gigabyte; it adds only pages that nothing uses, which hold no row. The
+// first finding, or "ok".
+std::string quickCheckOfEveryTable(SQLite::Database& copy, const QString& path) {
+    std::vector<std::string> tables{"sqlite_schema"};
+    SQLite::Statement names(copy, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    while (names.executeStep()) {
+        tables.push_back(names.getColumn(0).getString());
+    }
+    // The largest first, so that the two end together.
+    constexpr std::array<std::string_view, 3> largest{"sale_lines", "stock_movements", "sales"};
+    const auto rank = [&](const std::string& table) {
+        return std::find(largest.begin(), largest.end(), table) - largest.begin();
+    };
+    std::stable_sort(tables.begin(), tables.end(),
+                     [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+
+    std::atomic<std::size_t> next = 0;
+    const auto checkTables = [&] {
+        SQLite::Database connection(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement check(connection, "SELECT quick_check FROM pragma_quick_check(?)");
+        for (std::size_t i = next++; i < tables.size(); i = next++) {
+            check.bind(1, tables[i]);
+            while (check.executeStep()) {
+                if (std::string finding = check.getColumn(0).getString(); finding != "ok") {
+                    next = tables.size();
+                    return finding;
+                }
+            }
+            check.reset();
+        }
+        return std::string("ok");
+    };
+    auto other = std::async(std::launch::async, checkTables);
+    const std::string here = checkTables();
+    const std::string there = other.get();
+    return here != "ok" ? here : there;
 }
 
 } // namespace
@@ -310,7 +359,7 @@ bool storeHasSales(const QString& path) {
 StoreContents verifyStoreCopy(const QString& path) {
     try {
         SQLite::Database copy(nativePath(path), SQLite::OPEN_READONLY);
-        const std::string check = copy.execAndGet("PRAGMA quick_check").getString();
+        const std::string check = quickCheckOfEveryTable(copy, path);
         if (check != "ok") {
             throw StoreCopyError(Reason::unsound, "The copy fails the quick check: " + check);
         }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,12 +197,68 @@ TEST(StoreSnapshot, VerificationRefusesWhatCannotStandInForTheStore) {
     broken.write(QByteArray(4096, '\xff'));
     broken.close();
 
+    // Pages freed by a dropped table, and their list then damaged: a page that no table uses.
+    const QString badFreeList = copies.filePath(QStringLiteral("libres_dañadas.db"));
+    QFile::copy(good.path, badFreeList);
+    {
+        SQLite::Database db(badFreeList.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TABLE relleno (x); "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO relleno SELECT randomblob(600) FROM n; DROP TABLE relleno");
+        ASSERT_GT(single(db, "PRAGMA freelist_count"), 0);
+    }
+    QFile freeList(badFreeList);
+    ASSERT_TRUE(freeList.open(QIODevice::ReadWrite));
+    freeList.seek(32); // the header's first trunk page of the list
+    const QByteArray trunk = freeList.read(4);
+    const qint64 trunkPage = (static_cast<quint8>(trunk[0]) << 24) | (static_cast<quint8>(trunk[1]) << 16) |
+                             (static_cast<quint8>(trunk[2]) << 8) | static_cast<quint8>(trunk[3]);
+    freeList.seek((trunkPage - 1) * 4096 + 4); // its count of leaves, beyond what a page can list
+    freeList.write(QByteArray("\x00\x00\x13\x88", 4));
+    freeList.close();
+
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(text); }), Reason::unsound);
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(newer); }), Reason::newerVersion);
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(empty); }), Reason::unsound);
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(damaged); }), Reason::unsound);
+    EXPECT_EQ(failureOf([&] { verifyStoreCopy(badFreeList); }), Reason::unsound);
     EXPECT_EQ(failureOf([&] { verifyStoreCopy(copies.filePath(QStringLiteral("no_existe.db"))); }),
               Reason::unsound);
+}
+
+// The copy's pages reach the disk in writes of many pages: a drive that takes no more part-way through
+// one of them (here a limit on the size of the files the process writes, as FAT sets one) is told as a
+// full disk, and no file is left.
+TEST(StoreSnapshot, ADriveThatTakesNoMoreDuringTheCopyIsToldAsFullAndLeavesNoFile) {
+    TempStore store;
+    Seller seller(*store);
+    for (int i = 0; i < 300; ++i) {
+        seller.sell();
+    }
+    ASSERT_GT(QFileInfo(store.path()).size(), 400 * 1024);
+    QTemporaryDir copies;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Past the limit a write is cut short, then refused, as on a full disk; SIGXFSZ would end the
+        // process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100 * 1024 + 512, 100 * 1024 + 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            takeStoreSnapshot(store.path(), copies.path(), named);
+        } catch (const StoreCopyError& error) {
+            ::_exit(10 + static_cast<int>(error.reason()));
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(StoreCopyError::Reason::diskFull));
+    EXPECT_TRUE(filesIn(copies.path()).isEmpty()) << filesIn(copies.path()).join(u' ').toStdString();
 }
 
 // A process taking snapshots one after another is killed at random moments: whatever it leaves under a
