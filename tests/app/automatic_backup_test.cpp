@@ -2,6 +2,7 @@
 #include "services/backup_setup.h"
 #include "support/finish_task.h"
 #include "support/google_fixture.h"
+#include "support/soon.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,11 +36,11 @@ TEST_F(AutomaticBackupTest, RunsFiveSecondsAfterStartUp) {
 
     QTest::qWait(4500);
     EXPECT_EQ(automaticBackups(), 0u);
-    QTRY_COMPARE_WITH_TIMEOUT(automaticBackups(), std::size_t{1}, 5000);
+    ASSERT_EQ_SOON(automaticBackups(), std::size_t{1});
     EXPECT_GE(clock.elapsed(), 5000);
     EXPECT_TRUE(fx.google.filesIn(fx.google.backupFolder().value())[0].name.startsWith("auto_"));
     // Then it lists the folder for its clean-up, and is done once that answer is in.
-    QTRY_COMPARE(fx.google.requestsTo(QStringLiteral("/drive/v3/files")).size(), std::size_t{4});
+    ASSERT_EQ_SOON(fx.google.requestsTo(QStringLiteral("/drive/v3/files")).size(), std::size_t{4});
     QTest::qWait(1000);
 }
 

@@ -11,6 +11,7 @@
 #include "services/sqlite_inventory_service.h"
 #include "shell/registry.h"
 #include "support/event_turns.h"
+#include "support/soon.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -129,11 +130,11 @@ TEST(StandardRegistry, ModelsAreMadeOnRequestAndStartTheirFirstLoad) {
 
     // Nobody asked for a load: the one started on creation brings the onboarding's categories in.
     auto& products = registry->get<MinimarketProductController>();
-    QTRY_COMPARE(products.categories().size(), size_t{7});
+    ASSERT_EQ_SOON(products.categories().size(), size_t{7});
     EXPECT_FALSE(registry->isCreated<MinimarketSalesController>());
 
     auto& sales = registry->get<MinimarketSalesController>();
-    QTRY_VERIFY(!sales.isLoading());
+    ASSERT_TRUE_SOON(!sales.isLoading());
     EXPECT_FALSE(sales.errorMessage().has_value());
 }
 

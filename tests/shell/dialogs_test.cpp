@@ -1,4 +1,5 @@
 #include "shell/dialogs.h"
+#include "support/soon.h"
 
 #include <QPointer>
 #include <QTest>
@@ -37,9 +38,9 @@ TEST(Dialogs, AcceptedDialogAnswersAndAnyOtherEndingAnswersNothing) {
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
 
         c.end(dialog);
-        QTRY_VERIFY(result.has_value());
+        ASSERT_TRUE_SOON(result.has_value());
         EXPECT_EQ(*result, c.answer);
-        QTRY_VERIFY(dialog.isNull());
+        ASSERT_TRUE_SOON(dialog.isNull());
     }
 }
 
@@ -63,7 +64,7 @@ TEST(Dialogs, ADialogDestroyedWithItsScreenAnswersNothingOnceTheScreenIsGone) {
     delete screen;
     EXPECT_TRUE(dialog.isNull());
     EXPECT_FALSE(result.has_value());
-    QTRY_VERIFY(result.has_value());
+    ASSERT_TRUE_SOON(result.has_value());
     EXPECT_EQ(*result, std::nullopt);
     EXPECT_TRUE(screenGoneWhenResumed);
 }

@@ -2,6 +2,7 @@
 #include "shell/screen.h"
 #include "support/double_click_interval.h"
 #include "support/shell_fixture.h"
+#include "support/soon.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -51,11 +52,11 @@ TEST(Navigator, PushedScreenIsShownUnderItsTitleAndItsPushEndsWithItsResult) {
     EXPECT_TRUE(back->isVisible());
     EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Primera");
     // The menu's title actions left with the menu.
-    QTRY_COMPARE(shell.window->findChild<QToolButton*>("replenishmentButton"), nullptr);
+    ASSERT_EQ_SOON(shell.window->findChild<QToolButton*>("replenishmentButton"), nullptr);
     EXPECT_FALSE(result.has_value());
 
     shell.navigator().close(screen, 42);
-    QTRY_VERIFY(result.has_value());
+    ASSERT_TRUE_SOON(result.has_value());
     EXPECT_EQ(*result, QVariant(42));
     EXPECT_EQ(shell.current(), root);
     EXPECT_TRUE(back->isHidden());
@@ -87,10 +88,10 @@ TEST(Navigator, BackButtonEscapeAndAltLeftCloseTheTopScreenWithNoResult) {
 
         backs[i](shell);
         EXPECT_EQ(shell.current(), lower);
-        QTRY_VERIFY(upperResult.has_value());
+        ASSERT_TRUE_SOON(upperResult.has_value());
         EXPECT_FALSE(upperResult->isValid());
         backs[i](shell);
-        QTRY_VERIFY(lowerResult.has_value());
+        ASSERT_TRUE_SOON(lowerResult.has_value());
         EXPECT_EQ(shell.current(), root);
         // The root screen is never closed by going back.
         backs[i](shell);
@@ -107,12 +108,12 @@ TEST(Navigator, ReplaceEndsTheReplacedScreensPushAndKeepsTheDepth) {
     QPointer<ListScreen> replaced(first);
 
     shell.navigator().replace(second);
-    QTRY_VERIFY(firstResult.has_value());
+    ASSERT_TRUE_SOON(firstResult.has_value());
     EXPECT_FALSE(firstResult->isValid());
     EXPECT_EQ(shell.current(), second);
     EXPECT_EQ(shell.navigator().depth(), 2);
     EXPECT_EQ(shell.find<QLabel>("titleLabel")->text(), "Segunda");
-    QTRY_VERIFY(replaced.isNull());
+    ASSERT_TRUE_SOON(replaced.isNull());
 }
 
 // Keeps what a push ended with, and whether its screen was gone by the time the push resumed.
@@ -133,7 +134,7 @@ TEST(Navigator, AScreenDestroyedOnTheStackEndsItsPushWithNoResultOnceItIsGone) {
     // The window goes with the screen still on its stack, as at the end of a run.
     shell.window.reset();
     EXPECT_FALSE(result.has_value());
-    QTRY_VERIFY(result.has_value());
+    ASSERT_TRUE_SOON(result.has_value());
     EXPECT_FALSE(result->isValid());
     EXPECT_TRUE(goneWhenResumed);
 }
@@ -143,7 +144,7 @@ TEST(Navigator, FirstFrameHookRunsOnceAfterTheFirstFrameEvenUnderAnOpaqueList) {
     auto* screen = new ListScreen(shell.window->shell(), QStringLiteral("Lista"));
     shell.navigator().push(screen);
     EXPECT_EQ(screen->firstFrames, 0);
-    QTRY_COMPARE(screen->firstFrames, 1);
+    ASSERT_EQ_SOON(screen->firstFrames, 1);
     screen->repaint();
     shell.window->resize(900, 650);
     QTest::qWait(50);

@@ -1,6 +1,7 @@
 #include "minimarket/domain/errors.h"
 #include "shell/notices.h"
 #include "shell/run_detached.h"
+#include "support/soon.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -44,7 +45,7 @@ TEST(RunDetached, WhatATaskThrowsIsShownAsAFailureNotice) {
     EXPECT_EQ(notices.text(), "Invalid argument(s): Total cannot be negative");
 
     runDetached(failAfterAWait(), notices);
-    QTRY_COMPARE(notices.text(), QStringLiteral("Listener failed"));
+    ASSERT_EQ_SOON(notices.text(), QStringLiteral("Listener failed"));
     EXPECT_EQ(notices.kind(), NoticeKind::failure);
 
     // A failure that has words of its own is said in them, as the screens say it.

@@ -1,4 +1,5 @@
 #include "screens/components/barcode_scanner_sheet.h"
+#include "support/soon.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,9 +44,9 @@ TEST(BarcodeScannerSheet, SaysThereIsNoScannerAndEndsWithNoCodeHoweverItIsClosed
         EXPECT_FALSE(result.has_value());
 
         closings[i](sheet);
-        QTRY_VERIFY(result.has_value());
+        ASSERT_TRUE_SOON(result.has_value());
         EXPECT_FALSE(result->has_value());
-        QTRY_COMPARE(screen.findChild<BarcodeScannerSheet*>(), nullptr);
+        ASSERT_EQ_SOON(screen.findChild<BarcodeScannerSheet*>(), nullptr);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/local_inventory_file.h"
 #include "support/qt_printers.h"
 #include "support/shell_fixture.h"
+#include "support/soon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ protected:
     void openCategoriesPage() {
         shell.navigator().push(new SettingsPage(shell.window->shell()));
         click(shell.find<QPushButton>(QStringLiteral("categoriesEntry")));
-        QTRY_VERIFY(qobject_cast<CategoriesPage*>(shell.current()) != nullptr);
+        ASSERT_TRUE_SOON(qobject_cast<CategoriesPage*>(shell.current()) != nullptr);
     }
     // The names the categories page lists, top to bottom.
     QStringList categoriesShown() const {
@@ -121,7 +122,7 @@ protected:
         return page;
     }
     static void waitUntilLoaded(BackupsPage* page) {
-        QTRY_VERIFY(!page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
+        ASSERT_TRUE_SOON(!page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
     }
     static bool isIdle(BackupsPage* page) {
         return !page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisibleTo(page) &&
@@ -145,7 +146,7 @@ protected:
     ConfirmDialog* dialog(BackupsPage* page) {
         ConfirmDialog* shown = nullptr;
         [&] {
-            QTRY_VERIFY((shown = page->findChild<ConfirmDialog*>()) != nullptr);
+            ASSERT_TRUE_SOON((shown = page->findChild<ConfirmDialog*>()) != nullptr);
         }();
         return shown;
     }
@@ -180,7 +181,7 @@ TEST(BackupFormatting, DatesAreInLocalTimeWithPaddedParts) {
 TEST_F(BackupsPageTest, TheSettingsEntryOpensThePage) {
     shell.navigator().push(new SettingsPage(shell.window->shell()));
     click(shell.find<QPushButton>(QStringLiteral("backupsEntry")));
-    QTRY_VERIFY(qobject_cast<BackupsPage*>(shell.current()) != nullptr);
+    ASSERT_TRUE_SOON(qobject_cast<BackupsPage*>(shell.current()) != nullptr);
     EXPECT_EQ(shell.current()->title(), "Gestión de Backups");
 }
 
@@ -239,7 +240,7 @@ TEST_F(BackupsPageTest, ARefusedSignInShowsNoBackupsAndAFailedListingSaysSo) {
     fx.google.failNext(Endpoint::list, 500);
     QTest::keyClick(page, Qt::Key_F5);
     waitUntilLoaded(page);
-    QTRY_VERIFY(shell.notices().isShowing());
+    ASSERT_TRUE_SOON(shell.notices().isShowing());
     EXPECT_EQ(shell.notices().text(), "Error al cargar backups");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
     EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("emptyLabel")), nullptr);
@@ -254,7 +255,7 @@ TEST_F(BackupsPageTest, AManualBackupKeepsEveryButtonDisabledUntilItIsMadeThenLi
 
     fx.google.holdNext(Endpoint::upload);
     click(manualButton);
-    QTRY_VERIFY(fx.google.isHolding());
+    ASSERT_TRUE_SOON(fx.google.isHolding());
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
     EXPECT_FALSE(manualButton->isEnabled());
     const auto rowButtons = page->findChildren<QToolButton*>();
@@ -265,9 +266,9 @@ TEST_F(BackupsPageTest, AManualBackupKeepsEveryButtonDisabledUntilItIsMadeThenLi
     EXPECT_FALSE(shell.find<QToolButton>(QStringLiteral("refreshButton"))->isEnabled());
 
     fx.google.release();
-    QTRY_COMPARE(shell.notices().text(), "Backup manual creado exitosamente");
+    ASSERT_EQ_SOON(shell.notices().text(), "Backup manual creado exitosamente");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
-    QTRY_COMPARE(texts(page, QStringLiteral("backupNameLabel")).size(), 3);
+    ASSERT_EQ_SOON(texts(page, QStringLiteral("backupNameLabel")).size(), 3);
     EXPECT_TRUE(
         texts(page->findChild<QWidget*>(QStringLiteral("manualSection")), QStringLiteral("backupNameLabel"))
             .first()
@@ -311,9 +312,9 @@ TEST_F(BackupsPageTest, AManualBackupThatCannotBeMadeSaysWhy) {
             manualButton = page->findChild<QPushButton*>(QStringLiteral("manualBackupButton"));
         }
         click(manualButton);
-        QTRY_COMPARE(shell.notices().text(), QString::fromUtf8(c.notice));
+        ASSERT_EQ_SOON(shell.notices().text(), QString::fromUtf8(c.notice));
         EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
-        QTRY_VERIFY(manualButton->isEnabled());
+        ASSERT_TRUE_SOON(manualButton->isEnabled());
     }
     EXPECT_TRUE(fx.google.filesIn(fx.google.backupFolder().value()).empty());
 }
@@ -331,7 +332,7 @@ TEST_F(BackupsPageTest, DeletingAsksFirstAndCancellingChangesNothing) {
     EXPECT_EQ(asked->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), "Eliminar");
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
     click(asked->findChild<QPushButton*>(QStringLiteral("cancelButton")));
-    QTRY_VERIFY(page->findChild<ConfirmDialog*>() == nullptr);
+    ASSERT_TRUE_SOON(page->findChild<ConfirmDialog*>() == nullptr);
 
     EXPECT_TRUE(fx.google.exists(ids[0]));
     EXPECT_TRUE(fx.google.requestsTo(QStringLiteral("/drive/v3/files/") + ids[0]).empty());
@@ -345,20 +346,20 @@ TEST_F(BackupsPageTest, DeletingABackupSaysSoAndListsTheDriveAgain) {
 
     click(page->findChildren<QToolButton*>(QStringLiteral("deleteButton")).first()); // the newest: manual_b
     click(dialog(page)->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-    QTRY_COMPARE(shell.notices().text(), "Backup eliminado");
+    ASSERT_EQ_SOON(shell.notices().text(), "Backup eliminado");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
     EXPECT_FALSE(fx.google.exists(ids[1]));
-    QTRY_COMPARE(texts(page, QStringLiteral("backupNameLabel")), QStringList{"manual_a.db"});
+    ASSERT_EQ_SOON(texts(page, QStringLiteral("backupNameLabel")), QStringList{"manual_a.db"});
 
     testing::internal::CaptureStdout();
     fx.google.failNext(Endpoint::remove, 500);
     click(page->findChild<QToolButton*>(QStringLiteral("deleteButton")));
     click(dialog(page)->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-    QTRY_COMPARE(shell.notices().text(), "Error al eliminar backup");
+    ASSERT_EQ_SOON(shell.notices().text(), "Error al eliminar backup");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
     EXPECT_TRUE(fx.google.exists(ids[0]));
-    QTRY_VERIFY(page->findChild<QToolButton*>(QStringLiteral("deleteButton"))->isEnabled());
+    ASSERT_TRUE_SOON(page->findChild<QToolButton*>(QStringLiteral("deleteButton"))->isEnabled());
 }
 
 TEST_F(BackupsPageTest, AnOperationFinishedAfterThePageClosedShowsNothing) {
@@ -366,13 +367,13 @@ TEST_F(BackupsPageTest, AnOperationFinishedAfterThePageClosedShowsNothing) {
     openPage();
     fx.google.holdNext(Endpoint::upload);
     click(shell.find<QPushButton>(QStringLiteral("manualBackupButton")));
-    QTRY_VERIFY(fx.google.isHolding());
+    ASSERT_TRUE_SOON(fx.google.isHolding());
     shell.navigator().back();
-    QTRY_VERIFY(shell.window->findChild<BackupsPage*>() == nullptr);
+    ASSERT_TRUE_SOON(shell.window->findChild<BackupsPage*>() == nullptr);
 
     fx.google.release();
-    QTRY_COMPARE(fx.google.filesIn(fx.google.backupFolder().value()).size(),
-                 std::size_t{1}); // the work is done
+    ASSERT_EQ_SOON(fx.google.filesIn(fx.google.backupFolder().value()).size(),
+                   std::size_t{1}); // the work is done
     QTest::qWait(200);
     EXPECT_FALSE(shell.notices().isShowing());
 }
@@ -392,7 +393,7 @@ TEST_F(BackupsPageTest, RestoringAsksFirstAndCancellingChangesNothing) {
     EXPECT_EQ(asked->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), "Restaurar");
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
     QTest::keyClick(asked, Qt::Key_Escape);
-    QTRY_VERIFY(page->findChild<ConfirmDialog*>() == nullptr);
+    ASSERT_TRUE_SOON(page->findChild<ConfirmDialog*>() == nullptr);
 
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("busyLayer"))->isVisible());
     EXPECT_FALSE(shell.notices().isShowing());
@@ -405,19 +406,19 @@ TEST_F(BackupsPageTest, ARestoreReplacesTheLiveFileAndTheOpenCategoriesPageShows
     const QByteArray restored = storeWith({"Cuentos", "Poesía"});
     putBackup(QStringLiteral("manual_2024-03-02_10-00-00.db"), restored);
     openCategoriesPage();
-    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
+    ASSERT_EQ_SOON(categoriesShown(), QStringList{"Novela"});
 
     BackupsPage* page = openPage();
     restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
-    QTRY_COMPARE(shell.notices().text(), "Backup restaurado exitosamente");
+    ASSERT_EQ_SOON(shell.notices().text(), "Backup restaurado exitosamente");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::success);
     EXPECT_EQ(contents(liveFile()), restored);
     EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
-    QTRY_VERIFY(isIdle(page));
+    ASSERT_TRUE_SOON(isIdle(page));
 
     shell.navigator().back();
     EXPECT_TRUE(qobject_cast<CategoriesPage*>(shell.current()) != nullptr);
-    QTRY_COMPARE(categoriesShown(), (QStringList{"Cuentos", "Poesía"}));
+    ASSERT_EQ_SOON(categoriesShown(), (QStringList{"Cuentos", "Poesía"}));
 }
 
 TEST_F(BackupsPageTest, ADownloadThatFailsOrIsNoSoundStoreLeavesTheLiveFileAsItWas) {
@@ -484,16 +485,16 @@ TEST_F(BackupsPageTest, ADownloadThatFailsOrIsNoSoundStoreLeavesTheLiveFileAsItW
         c.plant();
         shell.notices().show(QStringLiteral("-"));
         restore(page, QString::fromLatin1(c.name));
-        QTRY_COMPARE(shell.notices().text(), "Error al descargar backup");
+        ASSERT_EQ_SOON(shell.notices().text(), "Error al descargar backup");
         EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
-        QTRY_VERIFY(isIdle(page));
+        ASSERT_TRUE_SOON(isIdle(page));
         EXPECT_EQ(contents(liveFile()), before);
         EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
     }
     testing::internal::GetCapturedStdout();
 
     openCategoriesPage();
-    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
+    ASSERT_EQ_SOON(categoriesShown(), QStringList{"Novela"});
 }
 
 TEST_F(BackupsPageTest, ALiveFileThatCannotBeReplacedIsKeptAndItsServicesReadItAgain) {
@@ -505,16 +506,16 @@ TEST_F(BackupsPageTest, ALiveFileThatCannotBeReplacedIsKeptAndItsServicesReadItA
 
     BackupsPage* page = openPage();
     restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
-    QTRY_COMPARE(shell.notices().text(),
-                 "No se pudo reemplazar la base de datos local; se mantienen los datos actuales");
+    ASSERT_EQ_SOON(shell.notices().text(),
+                   "No se pudo reemplazar la base de datos local; se mantienen los datos actuales");
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
-    QTRY_VERIFY(isIdle(page));
+    ASSERT_TRUE_SOON(isIdle(page));
     EXPECT_EQ(contents(liveFile()), before);
     EXPECT_FALSE(QFile::exists(liveFile() + QStringLiteral(".restore_tmp")));
 
     // Both services were held off the file and created by the restore; they read it once released.
     openCategoriesPage();
-    QTRY_COMPARE(categoriesShown(), QStringList{"Novela"});
+    ASSERT_EQ_SOON(categoriesShown(), QStringList{"Novela"});
 }
 
 TEST_F(BackupsPageTest, ARestoreWhosePageClosesDuringTheDownloadStopsThereAndLeavesNoCopy) {
@@ -523,14 +524,14 @@ TEST_F(BackupsPageTest, ARestoreWhosePageClosesDuringTheDownloadStopsThereAndLea
     BackupsPage* page = openPage();
     fx.google.holdNext(Endpoint::download);
     restore(page, QStringLiteral("manual_2024-03-02_10-00-00.db"));
-    QTRY_VERIFY(fx.google.isHolding());
+    ASSERT_TRUE_SOON(fx.google.isHolding());
     const QString copy = liveFile() + QStringLiteral(".restore_tmp");
     EXPECT_TRUE(QFile::exists(copy));
     shell.navigator().back();
-    QTRY_VERIFY(shell.window->findChild<BackupsPage*>() == nullptr);
+    ASSERT_TRUE_SOON(shell.window->findChild<BackupsPage*>() == nullptr);
 
     fx.google.release();
-    QTRY_VERIFY(!QFile::exists(copy));
+    ASSERT_TRUE_SOON(!QFile::exists(copy));
     QTest::qWait(100);
     EXPECT_EQ(contents(liveFile()), before);
     EXPECT_FALSE(shell.notices().isShowing());
@@ -541,10 +542,10 @@ TEST_F(BackupsPageTest, F5ListsAgainWhateverHasTheFocus) {
     BackupsPage* page = openPage();
     auto* manualButton = page->findChild<QPushButton*>(QStringLiteral("manualBackupButton"));
     manualButton->setFocus();
-    QTRY_VERIFY(manualButton->hasFocus());
+    ASSERT_TRUE_SOON(manualButton->hasFocus());
     const std::size_t listed = fx.google.requests().size();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    QTRY_VERIFY(fx.google.requests().size() > listed);
+    ASSERT_TRUE_SOON(fx.google.requests().size() > listed);
     waitUntilLoaded(page);
 }
 
@@ -552,9 +553,9 @@ TEST_F(BackupsPageTest, TheGoogleAccountLineConnectsShowsTheEmailAndTakesAClient
     BackupsPage* page = openPage();
     auto* status = page->findChild<QLabel*>(QStringLiteral("googleAccountStatusLabel"));
     ASSERT_NE(status, nullptr);
-    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    ASSERT_EQ_SOON(status->text(), QStringLiteral("Sin conectar."));
     click(page->findChild<QPushButton*>(QStringLiteral("connectAccountButton")));
-    QTRY_COMPARE(status->text(), QStringLiteral("Conectada: almacen.rosita@gmail.com"));
+    ASSERT_EQ_SOON(status->text(), QStringLiteral("Conectada: almacen.rosita@gmail.com"));
     EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("disconnectAccountButton"))->isVisible());
 
     // Without a client, the line asks for one and keeps what is typed.
@@ -570,7 +571,7 @@ TEST_F(BackupsPageTest, TheGoogleAccountLineConnectsShowsTheEmailAndTakesAClient
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("clientSecretField")),
                      QString::fromLatin1(FakeGoogle::clientSecret));
     click(page->findChild<QPushButton*>(QStringLiteral("saveClientButton")));
-    QTRY_COMPARE(status->text(), QStringLiteral("Sin conectar."));
+    ASSERT_EQ_SOON(status->text(), QStringLiteral("Sin conectar."));
     EXPECT_EQ(GoogleSettings::read(fx.preferences).clientId, QString::fromLatin1(FakeGoogle::clientId));
     waitUntilLoaded(page);
 }

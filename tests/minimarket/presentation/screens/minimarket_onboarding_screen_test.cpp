@@ -6,6 +6,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/shell_fixture.h"
+#include "support/soon.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ TEST(MinimarketOnboardingScreen, TrimmedNameIsStoredAndTheMenuReplacesOnboarding
     EXPECT_EQ(shell.store().getSetting(QStringLiteral("store_name")), QStringLiteral("Almacén Rosita"));
     EXPECT_EQ(countRows(shell.store(), "categories"), 7);
 
-    QTRY_VERIFY(shell.current() != onboardingGate);
+    ASSERT_TRUE_SOON(shell.current() != onboardingGate);
     auto* gate = qobject_cast<MinimarketStartupGate*>(shell.current());
     ASSERT_NE(gate, nullptr);
     EXPECT_NE(qobject_cast<MainMenuPage*>(gate->content()), nullptr);
@@ -103,7 +104,7 @@ TEST(MinimarketOnboardingScreen, FailedOnboardingSaysWhyAndCanBeTriedAgain) {
     shell.store().connection().exec("PRAGMA query_only = OFF");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(shell.store().isOnboardingComplete());
-    QTRY_VERIFY(qobject_cast<MainMenuPage*>(ShellFixture::shown(shell.current())) != nullptr);
+    ASSERT_TRUE_SOON(qobject_cast<MainMenuPage*>(ShellFixture::shown(shell.current())) != nullptr);
 }
 
 TEST(MinimarketStartupGate, ShowsTheMenuOnAnOnboardedStoreAndOnboardingWhenTheCheckFails) {

@@ -7,6 +7,7 @@
 #include "shell/notices.h"
 #include "shell/run_detached.h"
 #include "support/shell_fixture.h"
+#include "support/soon.h"
 #include "support/store_test_data.h"
 
 #include <QAction>
@@ -56,11 +57,11 @@ protected:
     void chooseFolder(QWidget* page, const QString& folder) {
         QTest::mouseClick(in<QPushButton>(page, "chooseFolderButton"), Qt::LeftButton);
         QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<QFileDialog*>(QStringLiteral("folderDialog"))) != nullptr);
+        ASSERT_TRUE_SOON((dialog = page->findChild<QFileDialog*>(QStringLiteral("folderDialog"))) != nullptr);
         dialog->setDirectory(folder);
         dialog->selectFile(folder);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which takes the selection
-        QTRY_VERIFY(page->findChild<QFileDialog*>(QStringLiteral("folderDialog")) == nullptr);
+        ASSERT_TRUE_SOON(page->findChild<QFileDialog*>(QStringLiteral("folderDialog")) == nullptr);
     }
 
     ShellFixture shell{ShellFixture::Store::onboarded};
@@ -85,8 +86,8 @@ TEST_F(ShopBackupPageTest, BacksUpNowListsTheCopyAndRestoresItAfterSayingWhatIsL
 
     QTest::mouseClick(in<QPushButton>(page, "backUpNowButton"), Qt::LeftButton);
     auto* list = in<QTreeWidget>(page, "localCopiesList");
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
-    QTRY_COMPARE(shell.notices().text(), QStringLiteral("Copia de la tienda guardada y verificada"));
+    ASSERT_EQ_SOON(list->topLevelItemCount(), 1);
+    ASSERT_EQ_SOON(shell.notices().text(), QStringLiteral("Copia de la tienda guardada y verificada"));
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("2"));
     EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("Manual"));
     EXPECT_TRUE(
@@ -96,7 +97,7 @@ TEST_F(ShopBackupPageTest, BacksUpNowListsTheCopyAndRestoresItAfterSayingWhatIsL
     list->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(in<QPushButton>(page, "restoreCopyButton"), Qt::LeftButton);
     ConfirmDialog* asked = nullptr;
-    QTRY_VERIFY((asked = page->findChild<ConfirmDialog*>()) != nullptr);
+    ASSERT_TRUE_SOON((asked = page->findChild<ConfirmDialog*>()) != nullptr);
     const QString text = asked->findChild<QLabel*>(QStringLiteral("dialogTextLabel"))->text();
     EXPECT_TRUE(text.contains(QStringLiteral("La copia: «Mi Tienda», 1 producto, 2 ventas")))
         << text.toStdString();
@@ -106,8 +107,8 @@ TEST_F(ShopBackupPageTest, BacksUpNowListsTheCopyAndRestoresItAfterSayingWhatIsL
 
     const QString live = QDir(shell.folder.path()).filePath(QStringLiteral("brenlo_minimarket.db"));
     QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
-    QTRY_VERIFY(QFile::exists(pendingRestorePath(live)));
-    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    ASSERT_TRUE_SOON(QFile::exists(pendingRestorePath(live)));
+    ASSERT_EQ_SOON(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("Antes de restaurar"));
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("5"));
 }
@@ -118,32 +119,36 @@ TEST_F(ShopBackupPageTest, ACancelledRestoreAndABadFileChangeNothing) {
     chooseFolder(page, usb.path());
     QTest::mouseClick(in<QPushButton>(page, "backUpNowButton"), Qt::LeftButton);
     auto* list = in<QTreeWidget>(page, "localCopiesList");
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    ASSERT_EQ_SOON(list->topLevelItemCount(), 1);
     const QStringList before = QDir(shell.folder.path()).entryList(QDir::Files);
 
     list->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(in<QPushButton>(page, "restoreCopyButton"), Qt::LeftButton);
     ConfirmDialog* asked = nullptr;
-    QTRY_VERIFY((asked = page->findChild<ConfirmDialog*>()) != nullptr);
+    ASSERT_TRUE_SOON((asked = page->findChild<ConfirmDialog*>()) != nullptr);
     QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
-    QTRY_VERIFY(page->findChild<ConfirmDialog*>() == nullptr);
-    QTRY_COMPARE(QDir(shell.folder.path()).entryList(QDir::Files), before);
+    ASSERT_TRUE_SOON(page->findChild<ConfirmDialog*>() == nullptr);
+    ASSERT_EQ_SOON(QDir(shell.folder.path()).entryList(QDir::Files), before);
 
     const QString notAStore = usb.filePath(QStringLiteral("tienda_2026-01-01_10-00-00_manual_3.db"));
     QFile file(notAStore);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
+    // As a window manager does once a dialog is gone; the offscreen platform leaves no window active.
+    shell.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
     QTest::keyClick(list, Qt::Key_F5);
-    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    ASSERT_EQ_SOON(list->topLevelItemCount(), 2);
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         if (list->topLevelItem(row)->data(0, Qt::UserRole).toString() == notAStore) {
-            list->topLevelItem(row)->setSelected(true);
+            // As a click does: the row selected alone.
+            list->setCurrentItem(list->topLevelItem(row));
         }
     }
     QTest::mouseClick(in<QPushButton>(page, "restoreCopyButton"), Qt::LeftButton);
-    QTRY_COMPARE(shell.notices().text(),
-                 QStringLiteral("La copia está dañada o no es una copia de la tienda. No se cambió nada."));
+    ASSERT_EQ_SOON(shell.notices().text(),
+                   QStringLiteral("La copia está dañada o no es una copia de la tienda. No se cambió nada."));
     EXPECT_EQ(shell.notices().kind(), NoticeKind::failure);
     EXPECT_EQ(QDir(shell.folder.path()).entryList(QDir::Files), before);
 }
@@ -158,9 +163,9 @@ TEST_F(ShopBackupPageTest, AnUnpluggedFolderIsToldInSpanishOnThePage) {
     const QString sentence =
         QStringLiteral("No se encontró la carpeta de las copias. Revisa que el pendrive o el "
                        "disco esté conectado, o elige otra carpeta.");
-    QTRY_COMPARE(shell.notices().text(), sentence);
+    ASSERT_EQ_SOON(shell.notices().text(), sentence);
     auto* failure = in<QLabel>(page, "failureLabel");
-    QTRY_VERIFY(failure->isVisible());
+    ASSERT_TRUE_SOON(failure->isVisible());
     EXPECT_EQ(failure->text(), sentence);
 }
 
@@ -170,10 +175,10 @@ TEST_F(ShopBackupPageTest, TheMainMenuSaysWhenTheShopHasNoCopyAndOpensThePage) {
     sell(1);
     runDetached(shell.navigator().push(new ShopBackupPage(shell.window->shell())), shell.notices());
     shell.navigator().back();
-    QTRY_VERIFY(notice->isVisible());
+    ASSERT_TRUE_SOON(notice->isVisible());
     EXPECT_EQ(notice->text(), QStringLiteral("La tienda todavía no tiene ninguna copia de respaldo"));
     QTest::mouseClick(notice, Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<ShopBackupPage*>(shell.current()) != nullptr);
+    ASSERT_TRUE_SOON(qobject_cast<ShopBackupPage*>(shell.current()) != nullptr);
 }
 
 } // namespace
