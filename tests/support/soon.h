@@ -8,14 +8,14 @@
 // gtest does, so a failure fails the test and shows the values.
 inline constexpr int soonMs = 5000;
 
-#define ASSERT_TRUE_SOON(condition)                                                                        \
-    do {                                                                                                   \
-        QTest::qWaitFor([&] { return static_cast<bool>(condition); }, soonMs);                             \
-        ASSERT_TRUE(condition);                                                                            \
+#define ASSERT_TRUE_SOON(condition)                                                                          \
+    do {                                                                                                     \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, soonMs));            \
+        ASSERT_TRUE(condition);                                                                              \
     } while (false)
 
-#define ASSERT_EQ_SOON(actual, expected)                                                                   \
-    do {                                                                                                   \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, soonMs);                                   \
-        ASSERT_EQ(actual, expected);                                                                       \
+#define ASSERT_EQ_SOON(actual, expected)                                                                     \
+    do {                                                                                                     \
+        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, soonMs));                  \
+        ASSERT_EQ(actual, expected);                                                                         \
     } while (false)

@@ -111,6 +111,8 @@ void fillCopyList(QTreeWidget* list, const std::vector<ShopCopy>& copies) {
             list->setCurrentItem(item);
         }
     }
+    // Filled with the list's signals blocked, the view repaints only the rows it is told of.
+    list->viewport()->update();
 }
 
 QString contentsLine(const StoreContents& contents) {
