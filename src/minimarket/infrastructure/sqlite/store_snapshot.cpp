@@ -262,9 +262,10 @@ void makeSingleFile(const QString& part, const QString& folder) {
 }
 
 // SQLite's quick check of each table with its indexes, and of the schema with the list of free pages,
-// shared out between two connections of their own. The check of the whole file in one is a single core's
-// work, seconds for a store of a gigabyte; it adds only pages that nothing uses, which hold no row. The
-// first finding, or "ok".
+// shared out between the copy's connection and one more. The check of the whole file on one connection is a
+// single core's work, seconds for a store of a gigabyte; what it adds is a page that nothing uses (it holds
+// no row) and a page claimed by two tables checked apart. The first finding, or "ok"; a finding or a failure
+// on either connection ends the other's work.
 std::string quickCheckOfEveryTable(SQLite::Database& copy, const QString& path) {
     std::vector<std::string> tables{"sqlite_schema"};
     SQLite::Statement names(copy, "SELECT name FROM sqlite_schema WHERE type = 'table'");
@@ -280,23 +281,30 @@ std::string quickCheckOfEveryTable(SQLite::Database& copy, const QString& path) 
                      [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
 
     std::atomic<std::size_t> next = 0;
-    const auto checkTables = [&] {
-        SQLite::Database connection(nativePath(path), SQLite::OPEN_READONLY);
-        SQLite::Statement check(connection, "SELECT quick_check FROM pragma_quick_check(?)");
-        for (std::size_t i = next++; i < tables.size(); i = next++) {
-            check.bind(1, tables[i]);
-            while (check.executeStep()) {
-                if (std::string finding = check.getColumn(0).getString(); finding != "ok") {
-                    next = tables.size();
-                    return finding;
+    const auto checkTables = [&](SQLite::Database& connection) {
+        try {
+            SQLite::Statement check(connection, "SELECT quick_check FROM pragma_quick_check(?)");
+            for (std::size_t i = next++; i < tables.size(); i = next++) {
+                check.bind(1, tables[i]);
+                while (check.executeStep()) {
+                    if (std::string finding = check.getColumn(0).getString(); finding != "ok") {
+                        next = tables.size();
+                        return finding;
+                    }
                 }
+                check.reset();
             }
-            check.reset();
+            return std::string("ok");
+        } catch (...) {
+            next = tables.size();
+            throw;
         }
-        return std::string("ok");
     };
-    auto other = std::async(std::launch::async, checkTables);
-    const std::string here = checkTables();
+    auto other = std::async(std::launch::async, [&] {
+        SQLite::Database connection(nativePath(path), SQLite::OPEN_READONLY);
+        return checkTables(connection);
+    });
+    const std::string here = checkTables(copy);
     const std::string there = other.get();
     return here != "ok" ? here : there;
 }

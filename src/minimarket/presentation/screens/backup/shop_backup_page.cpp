@@ -111,7 +111,8 @@ void fillCopyList(QTreeWidget* list, const std::vector<ShopCopy>& copies) {
             list->setCurrentItem(item);
         }
     }
-    // Filled with the list's signals blocked, the view repaints only the rows it is told of.
+    // Refilled with its signals blocked, the list kept its old rows on screen until something else
+    // repainted it.
     list->viewport()->update();
 }
 
