@@ -1,7 +1,9 @@
 #include "shell/signal_or_destruction.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,11 @@ int main(int argc, char** argv) {
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brenlo-tests-have-no-session-bus", 1);
     }
     QStandardPaths::setTestModeEnabled(true);
+    // Each test process keeps its preferences apart: ctest runs tests side by side, and a backup folder or a
+    // till setting written by one must never be what another reads.
+    const QTemporaryDir preferences;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     QApplication app(argc, argv);
     // Tests click faster than any hand. The navigator would take a click right after a screen closed for
     // the second click of a double click and drop it; the tests of that guard set the interval back.
