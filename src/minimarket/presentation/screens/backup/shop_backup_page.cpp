@@ -205,7 +205,9 @@ ShopBackupPage::ShopBackupPage(Shell shell, QWidget* parent)
     connect(_backUpButton, &QPushButton::clicked, this, [this] { runDetached(_backUpNow(), notices()); });
 
     _copies = copyList(QStringLiteral("localCopiesList"));
-    connect(_copies, &QTreeWidget::itemSelectionChanged, this, &ShopBackupPage::_showModelState);
+    // A new selection only enables the buttons: refilling the list from inside the view's own
+    // selection handling would delete the rows it is still working on.
+    connect(_copies, &QTreeWidget::itemSelectionChanged, this, &ShopBackupPage::_showSelectionState);
 
     _restoreButton = button(QStringLiteral("Restaurar esta copia"), QStringLiteral("restoreCopyButton"),
                             theme::ButtonRole::tonal);
@@ -229,7 +231,7 @@ ShopBackupPage::ShopBackupPage(Shell shell, QWidget* parent)
             [this] { registry().get<ShopBackupService>().reloadGoogleSettings(); });
     _driveFailureLabel = textLabel(QStringLiteral("driveFailureLabel"), theme::TextStyle::error);
     _driveCopies = copyList(QStringLiteral("driveCopiesList"));
-    connect(_driveCopies, &QTreeWidget::itemSelectionChanged, this, &ShopBackupPage::_showModelState);
+    connect(_driveCopies, &QTreeWidget::itemSelectionChanged, this, &ShopBackupPage::_showSelectionState);
     _restoreDriveButton = button(QStringLiteral("Restaurar esta copia de Drive"),
                                  QStringLiteral("restoreDriveCopyButton"), theme::ButtonRole::tonal);
     connect(_restoreDriveButton, &QPushButton::clicked, this,
@@ -297,7 +299,6 @@ void ShopBackupPage::_showModelState() {
     _copies->setVisible(hasFolder);
     _chooseFolderButton->setEnabled(!busy);
     _backUpButton->setEnabled(!busy && (hasFolder || _model->isDriveOn()));
-    _restoreButton->setEnabled(!busy && !_copies->selectedItems().isEmpty());
     _restoreFileButton->setEnabled(!busy);
 
     const QSignalBlocker quietBox(_driveOn);
@@ -307,8 +308,14 @@ void ShopBackupPage::_showModelState() {
     fillCopyList(_driveCopies, _model->driveCopies());
     _driveCopies->setVisible(_model->isDriveOn());
     _restoreDriveButton->setVisible(_model->isDriveOn());
-    _restoreDriveButton->setEnabled(!busy && !_driveCopies->selectedItems().isEmpty());
     _warning->setVisible(!hasFolder && !_model->isDriveOn());
+    _showSelectionState();
+}
+
+void ShopBackupPage::_showSelectionState() {
+    const bool busy = _model->isBusy();
+    _restoreButton->setEnabled(!busy && !_copies->selectedItems().isEmpty());
+    _restoreDriveButton->setEnabled(!busy && !_driveCopies->selectedItems().isEmpty());
 }
 
 QCoro::Task<> ShopBackupPage::_chooseFolder() {

@@ -36,6 +36,7 @@ private:
     QCoro::Task<> _restore(QString source, bool fromDrive);
 
     void _showModelState();
+    void _showSelectionState();
 
     std::shared_ptr<ShopBackupController> _model;
     std::shared_ptr<GoogleAccountController> _account;
